@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize] [extra cmake -D options]
+# The build folder is build/ (build-asan/ with --sanitize). GW_WERROR=ON in the environment
+# turns warnings into errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+"scripts/deps.sh"
+
+dir=build
+options=()
+if [[ "${1:-}" == "--sanitize" ]]; then
+  dir=build-asan
+  options+=(-DGW_SANITIZE=ON -DGW_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  shift
+fi
+options+=(-DGW_WERROR="${GW_WERROR:-OFF}" "$@")
+
+cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$dir" --parallel "${GW_JOBS:-$(nproc)}"
+echo "$dir"

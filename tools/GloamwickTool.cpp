@@ -1,0 +1,37 @@
+// gloamwick-tool: the content authors' tool. It links the engine's own readers and writers, so
+// what it accepts and writes is exactly what the game reads.
+#include "ToolCommand.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+const std::vector<TToolCommand>& ToolCommands() {
+    static const std::vector<TToolCommand> Commands = {
+        {"xml", "check documents and rewrite them in the engine's layout", RunXMLCommand},
+    };
+    return Commands;
+}
+
+namespace {
+
+void PrintHelp() {
+    std::puts("Usage: gloamwick-tool COMMAND [ARGS...]\n\nCommands:");
+    for (const auto& Command : ToolCommands())
+        std::printf("  %-10s %s\n", Command.Name, Command.Summary);
+    std::puts("\nEvery command answers --help.");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        PrintHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string Name = argv[1];
+    for (const auto& Command : ToolCommands())
+        if (Name == Command.Name) return Command.Run(std::vector<std::string>(argv + 2, argv + argc));
+    std::fprintf(stderr, "gloamwick-tool: unknown command \"%s\" (see --help)\n", Name.c_str());
+    return 2;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A subcommand of gloamwick-tool. Each one answers --help itself, returns the exit code, and
+// reports failures as one line naming the file and the problem.
+
+#include <string>
+#include <vector>
+
+struct TToolCommand {
+    const char* Name;    // "xml"
+    const char* Summary; // one line for the tool's --help
+    int (*Run)(const std::vector<std::string>& Args);
+};
+
+// Every subcommand, in the order --help lists them.
+const std::vector<TToolCommand>& ToolCommands();
+
+// Subcommands, one file each.
+int RunXMLCommand(const std::vector<std::string>& Args);
