@@ -1,5 +1,7 @@
 // Parses arbitrary bytes as a document, then writes the tree and parses that again: a damaged
-// document may be refused, but must never crash, hang or write text that cannot be read back.
+// document may be refused, but must never crash or hang, and what the engine writes must read
+// back and write again unchanged. (The first writing may still differ in layout: characters
+// that XML cannot carry are dropped, which can shorten a long element onto one line.)
 #include "UGXMLNode.h"
 
 #include <cstdint>
@@ -13,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception&) {
         return 0;
     }
-    const std::string Saved = Node.SaveToString();
     TGXMLNode Reloaded;
-    Reloaded.LoadFromString(Saved); // what the engine writes must always read back
-    if (Reloaded.SaveToString() != Saved) std::abort();
+    Reloaded.LoadFromString(Node.SaveToString()); // raises, and so crashes here, if unreadable
+    const std::string Saved = Reloaded.SaveToString();
+    TGXMLNode Again;
+    Again.LoadFromString(Saved);
+    if (Again.SaveToString() != Saved) std::abort();
     return 0;
 }

@@ -48,11 +48,11 @@ TGODSHook& ODSHook() {
 
 } // namespace
 
-Exception Error(std::string_view Message, std::source_location Where) {
+Exception Error(std::string_view Message, TGSourceLocation Where) {
     std::string Location;
-    if (Where.line() != 0)
-        Location = Format(" occured in %s [%s, line %u]", ProcedureName(Where.function_name()).c_str(),
-                          UnitName(Where.file_name()).c_str(), static_cast<unsigned>(Where.line()));
+    if (Where.Line != 0)
+        Location = Format(" occured in %s [%s, line %u]", ProcedureName(Where.Function).c_str(),
+                          UnitName(Where.File).c_str(), Where.Line);
     // Built by appending: g++ 12 warns falsely (-Wrestrict) about chains of operator+.
     std::string Text;
     if (!Message.empty() && !Location.empty()) {

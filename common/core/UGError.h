@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <functional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,13 +50,25 @@ public:
     using EStreamError::EStreamError;
 };
 
+// Where an error was raised. Built from the compiler's builtins, which g++ and clang share.
+struct TGSourceLocation {
+    const char* File = "";
+    const char* Function = "";
+    unsigned Line = 0; // 0: unknown
+    static constexpr TGSourceLocation Current(const char* AFile = __builtin_FILE(),
+                                              const char* AFunction = __builtin_FUNCTION(),
+                                              unsigned ALine = __builtin_LINE()) {
+        return {AFile, AFunction, ALine};
+    }
+};
+
 // The generic error. The caller raises what it returns: throw Error("...").
 // The text carries the message and the operation that failed:
 //   message and location: "Error: <message>.\r\n\r\nError occured in <proc> [<unit>, line <n>]"
 //   message only:         "<message>"
 //   location only:        "An error occured in <proc> [<unit>, line <n>]"
 // Where is the caller's source location; pass an empty message for an error without text.
-Exception Error(std::string_view Message = {}, std::source_location Where = std::source_location::current());
+Exception Error(std::string_view Message = {}, TGSourceLocation Where = TGSourceLocation::Current());
 
 // printf-style formatting into a string, for messages: throw Error(Format("... %s", Name)).
 // The process never leaves the "C" locale, so numbers are formatted with ".".

@@ -69,9 +69,10 @@ bool SafeTryStrToFloat(std::string_view Text, double& Value) {
 
 bool SafeTryStrToFloat(std::string_view Text, float& Value) {
     double Wide = 0;
-    if (!SafeTryStrToFloat(Text, Wide) || std::fabs(Wide) > std::numeric_limits<float>::max()) return false;
+    // Values that round to the largest single are fine; beyond it the single would be infinite.
+    if (!SafeTryStrToFloat(Text, Wide) || std::fabs(Wide) >= 3.4028235677973366e38) return false;
     Value = static_cast<float>(Wide);
-    return true;
+    return std::isfinite(Value);
 }
 
 double SafeStrToFloat(std::string_view Text) {

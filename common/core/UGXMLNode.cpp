@@ -4,6 +4,7 @@
 #include "UGUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <pugixml.hpp>
@@ -20,8 +21,13 @@ struct TGXMLLoader {
 
     static std::string_view LocalName(const char* Name) {
         std::string_view Result(Name);
-        const auto Colon = Result.find(':');
-        return Colon == std::string_view::npos ? Result : Result.substr(Colon + 1);
+        const auto Colon = Result.rfind(':');
+        // Only a real prefix goes: in "To:", ":x" or "a:1" nothing after the colon could stand
+        // as a name of its own.
+        if (Colon == std::string_view::npos || Colon == 0 || Colon + 1 == Result.size()) return Result;
+        const unsigned char Start = static_cast<unsigned char>(Result[Colon + 1]);
+        if (!(std::isalpha(Start) || Start == '_' || Start >= 0x80)) return Result;
+        return Result.substr(Colon + 1);
     }
 
     // Text read from a document always has CR LF line ends.

@@ -1,5 +1,5 @@
-#include "UGError.h"
 #include "UGObject.h"
+#include "UGError.h"
 
 #include <gtest/gtest.h>
 

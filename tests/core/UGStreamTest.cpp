@@ -155,6 +155,8 @@ TEST_F(TGFileStreamTest, WriteFileAndReadFileKeepEveryByteAndTruncate) {
     EXPECT_EQ(ReadFile(Name), "short");
     WriteFile(Name, "");
     EXPECT_EQ(ReadFile(Name), "");
+    // Kernel files report size 0 and still have contents.
+    EXPECT_NE(ReadFile("/proc/self/status").find("Name:"), std::string::npos);
 }
 
 TEST_F(TGFileStreamTest, OpenFailuresNameTheFileAndTheReason) {

@@ -14,15 +14,13 @@ TEST(ErrorTest, TextCarriesMessageAndLocation) {
     EXPECT_EQ(WithBoth.Message(), "Something broke");
     const std::string Text = WithBoth.what();
     EXPECT_EQ(Text.rfind("Error: Something broke.\r\n\r\nError occured in ", 0), 0u) << Text;
-    EXPECT_NE(Text.find("ErrorTest_TextCarriesMessageAndLocation_Test.TestBody [UGUtilsTest, line "),
-              std::string::npos)
-        << Text;
+    EXPECT_NE(Text.find("TestBody [UGUtilsTest, line 13]"), std::string::npos) << Text;
 
     const std::string Bare = Error().what();
     EXPECT_EQ(Bare.rfind("An error occured in ", 0), 0u) << Bare;
     EXPECT_EQ(Error(Format("Unknown widget class: %s", "TGThing")).Message(),
               "Unknown widget class: TGThing");
-    EXPECT_EQ(std::string(Error("x", std::source_location()).what()), "x");
+    EXPECT_EQ(std::string(Error("x", TGSourceLocation()).what()), "x");
 }
 
 TEST(ODSTest, LinesGoToTheHook) {
