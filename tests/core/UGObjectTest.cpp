@@ -250,8 +250,8 @@ TEST(TGCollectionTest, AnOwnedItemDestroyedElsewhereLeavesNoDanglingEntry) {
 }
 
 TEST(TGCollectionTest, ListOperations) {
+    TGObject A, B, C, D; // outlive the list, which refers to them
     TGCollection List;
-    TGObject A, B, C, D;
     List.Add(&A);
     List.Add(&B);
     List.Insert(0, &C); // C A B

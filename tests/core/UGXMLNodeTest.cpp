@@ -236,7 +236,8 @@ TEST(TGXMLNodeTest, NodesMayMoveBetweenTreesAndBeFreedInPlace) {
     EXPECT_EQ(Second.GetChilds("Item").GetCount(), 1);
     TGObject::Free(Child);
     EXPECT_EQ(Second.GetChilds("Item").GetCount(), 0);
-    EXPECT_THROW(const_cast<TGXMLCollection&>(EmptyCollection()).Add(new TGXMLNode("x")), Exception);
+    TGXMLNode Stray("x");
+    EXPECT_THROW(const_cast<TGXMLCollection&>(EmptyCollection()).Add(&Stray), Exception);
 }
 
 TEST(TGXMLNodeTest, FilesRoundTrip) {
