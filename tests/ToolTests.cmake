@@ -1,0 +1,26 @@
+# Command-line behaviour of the program and the content tool: exit codes and messages.
+set(GW_TOOL $<TARGET_FILE:gloamwick-tool>)
+set(GW_SAMPLES ${CMAKE_CURRENT_SOURCE_DIR}/data/xml)
+
+add_test(NAME tool.help COMMAND ${GW_TOOL} --help)
+set_tests_properties(tool.help PROPERTIES PASS_REGULAR_EXPRESSION "xml +check documents")
+
+add_test(NAME tool.xml.check.good COMMAND ${GW_TOOL} xml check ${GW_SAMPLES}/Good.xml)
+
+add_test(NAME tool.xml.check.broken COMMAND ${GW_TOOL} xml check ${GW_SAMPLES}/Good.xml ${GW_SAMPLES}/Broken.xml)
+set_tests_properties(tool.xml.check.broken PROPERTIES WILL_FAIL TRUE)
+add_test(NAME tool.xml.check.broken.message COMMAND ${GW_TOOL} xml check ${GW_SAMPLES}/Broken.xml)
+set_tests_properties(tool.xml.check.broken.message PROPERTIES
+  PASS_REGULAR_EXPRESSION "Broken.xml: Start-end tags mismatch at line 3, column")
+
+add_test(NAME tool.xml.format COMMAND ${GW_TOOL} xml format ${GW_SAMPLES}/Good.xml)
+set_tests_properties(tool.xml.format PROPERTIES
+  PASS_REGULAR_EXPRESSION "<Window Name=\"Main\" Visible=\"True\">\r\n  <Button Caption=\"Yes &amp; no\"/>")
+
+add_test(NAME tool.unknown.command COMMAND ${GW_TOOL} frobnicate)
+set_tests_properties(tool.unknown.command PROPERTIES WILL_FAIL TRUE)
+
+add_test(NAME game.version COMMAND $<TARGET_FILE:gloamwick> --data ${CMAKE_SOURCE_DIR}/demo --version)
+set_tests_properties(game.version PROPERTIES PASS_REGULAR_EXPRESSION "^Gloamwick - Tarrow Affair [0-9.]+")
+add_test(NAME game.missing.data COMMAND $<TARGET_FILE:gloamwick> --data ${CMAKE_CURRENT_BINARY_DIR}/nowhere)
+set_tests_properties(game.missing.data PROPERTIES PASS_REGULAR_EXPRESSION "VersionInfo.xml not found")
