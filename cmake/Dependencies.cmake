@@ -1,6 +1,10 @@
 # Libraries from Debian's packages (scripts/deps.sh installs them).
 find_package(pugixml REQUIRED)
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(BZip2 REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(PNG REQUIRED)
 if(GW_TESTS)
   find_package(GTest REQUIRED)
 endif()

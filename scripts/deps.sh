@@ -3,8 +3,8 @@
 # Usage: scripts/deps.sh [--fuzz]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build ccache pkg-config libpugixml-dev zlib1g-dev libbz2-dev
-          googletest libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build ccache pkg-config python3 libpugixml-dev zlib1g-dev libbz2-dev
+          libsdl2-dev libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi

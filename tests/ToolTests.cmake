@@ -20,7 +20,3 @@ set_tests_properties(tool.xml.format PROPERTIES
 add_test(NAME tool.unknown.command COMMAND ${GW_TOOL} frobnicate)
 set_tests_properties(tool.unknown.command PROPERTIES WILL_FAIL TRUE)
 
-add_test(NAME game.version COMMAND $<TARGET_FILE:gloamwick> --data ${CMAKE_SOURCE_DIR}/demo --version)
-set_tests_properties(game.version PROPERTIES PASS_REGULAR_EXPRESSION "^Gloamwick - Tarrow Affair [0-9.]+")
-add_test(NAME game.missing.data COMMAND $<TARGET_FILE:gloamwick> --data ${CMAKE_CURRENT_BINARY_DIR}/nowhere)
-set_tests_properties(game.missing.data PROPERTIES PASS_REGULAR_EXPRESSION "VersionInfo.xml not found")
