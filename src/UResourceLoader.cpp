@@ -1,0 +1,283 @@
+#include "UResourceLoader.h"
+
+#include "UGUtils.h"
+
+#include <chrono>
+
+// --- TResourceLibrary -----------------------------------------------------------------------
+
+TResourceLibrary::TResourceLibrary(TGObject* AOwner)
+    : TGResourceLibrary(AOwner), FResourceLoader(new TResourceLoader(this)) {}
+
+TResourceLibrary::~TResourceLibrary() {
+    Free(FResourceLoader);
+    TResourceLibrary::Clear();
+}
+
+int TResourceLibrary::InternalIndexOf(std::string_view URL, std::unique_lock<std::recursive_mutex>& Lock) {
+    const std::string Normal = FixURLSlashes(URL);
+    const std::string Key = KeyOf(Normal);
+    const std::thread::id Me = std::this_thread::get_id();
+    for (;;) {
+        Lock.lock();
+        if (const auto [At, Found] = Find(Key); Found) return int(At);
+        if (!ResourceClass(Key)) {
+            Lock.unlock();
+            return -1;
+        }
+        std::unique_lock Loading(FLoadingItemsCS);
+        const auto Loader = FLoadingItems.find(Key);
+        if (Loader == FLoadingItems.end()) {
+            Loading.unlock();
+            TGResourceDepository* Depository = ChooseDepository(Normal);
+            if (!Depository) {
+                Lock.unlock();
+                return -1;
+            }
+            Loading.lock();
+            FLoadingItems[Key] = Me;
+            Loading.unlock();
+            Lock.unlock();
+            TGResource* Resource = nullptr;
+            try {
+                Resource = LoadWithStub(*Depository, Normal);
+            } catch (...) {
+                std::lock_guard Unmark(FLoadingItemsCS);
+                FLoadingItems.erase(Key);
+                throw;
+            }
+            Lock.lock();
+            {
+                std::lock_guard Unmark(FLoadingItemsCS);
+                FLoadingItems.erase(Key);
+            }
+            AddToLog(Normal);
+            return InsertItem(Resource);
+        }
+        // Someone is loading it. Waiting for ourselves, directly or through other threads that
+        // wait in turn, would never end: follow the chain of waits first.
+        for (std::thread::id Holder = Loader->second;;) {
+            if (Holder == Me) {
+                Loading.unlock();
+                Lock.unlock();
+                throw TGResourceException(Format("Resource \"%s\" refers to itself", Normal.c_str()));
+            }
+            const auto Waits = FWaiting.find(Holder);
+            if (Waits == FWaiting.end()) break;
+            const auto Next = FLoadingItems.find(Waits->second);
+            if (Next == FLoadingItems.end()) break;
+            Holder = Next->second;
+        }
+        FWaiting[Me] = Key;
+        Loading.unlock();
+        Lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard Done(FLoadingItemsCS);
+        FWaiting.erase(Me);
+    }
+}
+
+int TResourceLibrary::IndexOf(std::string_view URL) {
+    std::unique_lock Lock(FItemsCS, std::defer_lock);
+    const int Index = InternalIndexOf(URL, Lock);
+    if (Lock.owns_lock()) Lock.unlock();
+    return Index;
+}
+
+TGResource* TResourceLibrary::GetResourceEx(std::string_view URL, bool RaiseIfMissing) {
+    std::unique_lock Lock(FItemsCS, std::defer_lock);
+    const int Index = InternalIndexOf(URL, Lock);
+    if (Index >= 0) return FItems[std::size_t(Index)].Resource; // read under the lock, released on return
+    if (RaiseIfMissing) throw Error(Format("Resource \"%s\" not found", FixURLSlashes(URL).c_str()));
+    return nullptr;
+}
+
+bool TResourceLibrary::IsLoaded(std::string_view URL) {
+    std::lock_guard Lock(FItemsCS);
+    return TGResourceLibrary::IsLoaded(URL);
+}
+
+int TResourceLibrary::GetCount() {
+    std::lock_guard Lock(FItemsCS);
+    return TGResourceLibrary::GetCount();
+}
+
+TGResource* TResourceLibrary::GetItem(int Index) {
+    std::lock_guard Lock(FItemsCS);
+    return TGResourceLibrary::GetItem(Index);
+}
+
+void TResourceLibrary::Add(TGResource* Resource) {
+    std::lock_guard Lock(FItemsCS);
+    TGResourceLibrary::Add(Resource);
+}
+
+void TResourceLibrary::Extract(TGResource* Resource) {
+    std::lock_guard Lock(FItemsCS);
+    TGResourceLibrary::Extract(Resource);
+}
+
+void TResourceLibrary::Clear() {
+    std::lock_guard Lock(FItemsCS);
+    TGResourceLibrary::Clear();
+}
+
+int TResourceLibrary::RemoveByURL(std::string_view URL) {
+    std::lock_guard Lock(FItemsCS);
+    const auto [At, Found] = Find(KeyOf(URL));
+    if (!Found) return 1;
+    TGResource* Resource = FItems[At].Resource;
+    if (Resource->GetRefCount() >= 1) return 2;
+    RemoveItem(At);
+    Free(Resource);
+    return 0;
+}
+
+bool TResourceLibrary::IsLoadingResource(std::string_view URL) {
+    std::lock_guard Lock(FLoadingItemsCS);
+    return FLoadingItems.count(KeyOf(URL)) > 0;
+}
+
+void TResourceLibrary::SetThreadLoadingLog(std::thread::id Thread, std::vector<std::string>* List) {
+    std::lock_guard Lock(FThreadLoadingLogsCS);
+    for (auto& Entry : FThreadLoadingLogs)
+        if (Entry.first == Thread) {
+            Entry.second = List;
+            return;
+        }
+    FThreadLoadingLogs.emplace_back(Thread, List);
+}
+
+void TResourceLibrary::AddToLog(const std::string& URL) {
+    std::lock_guard Lock(FThreadLoadingLogsCS);
+    for (const auto& [Thread, List] : FThreadLoadingLogs)
+        if (Thread == std::this_thread::get_id() && List) List->push_back(URL);
+}
+
+// --- TResourceLoader ------------------------------------------------------------------------
+
+TResourceLoader::TResourceLoader(TResourceLibrary* Library)
+    : TGObject(Library), FLibrary(Library), FThreads(new TResourceLoaderThreads(this)) {}
+
+void TResourceLoader::Add(std::string_view URL) {
+    std::lock_guard Lock(FItemsCS);
+    FItems.emplace_back(URL);
+}
+
+void TResourceLoader::Clear() {
+    std::lock_guard Lock(FItemsCS);
+    FItems.clear();
+}
+
+int TResourceLoader::GetCount() {
+    std::lock_guard Lock(FItemsCS);
+    return int(FItems.size());
+}
+
+void TResourceLoader::AddCustomHandler(THandler Handler) {
+    std::lock_guard Lock(FItemsCS);
+    FCustomHandlers.push_back(std::move(Handler));
+}
+
+void TResourceLoader::ClearCustomHandlers() {
+    std::lock_guard Lock(FItemsCS);
+    FCustomHandlers.clear();
+}
+
+void TResourceLoader::Next() {
+    std::string URL;
+    std::vector<THandler> Handlers;
+    {
+        std::lock_guard Lock(FItemsCS);
+        if (FItems.empty()) return;
+        URL = std::move(FItems.front());
+        FItems.erase(FItems.begin());
+        Handlers = FCustomHandlers;
+    }
+    if (FLibrary->IsLoadingResource(URL)) return;
+    for (const auto& Handler : Handlers)
+        if (Handler(URL)) return;
+    FLibrary->IndexOf(URL);
+}
+
+// --- TResourceLoaderThreads -----------------------------------------------------------------
+
+namespace {
+std::uint32_t SteadyTicks() {
+    using namespace std::chrono;
+    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+TResourceLoaderThreads::TResourceLoaderThreads(TResourceLoader* Loader)
+    : TGObject(Loader), FLoader(Loader), FTickCount(SteadyTicks),
+      FSleep([](std::uint32_t Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }) {}
+
+TResourceLoaderThreads::~TResourceLoaderThreads() {
+    {
+        std::lock_guard Lock(FLock);
+        FStop = true;
+    }
+    FWake.notify_all();
+    for (auto& Thread : FThreads)
+        Thread.join();
+}
+
+void TResourceLoaderThreads::SetClock(std::function<std::uint32_t()> TickCount,
+                                      std::function<void(std::uint32_t Ms)> Sleep) {
+    FTickCount = std::move(TickCount);
+    FSleep = std::move(Sleep);
+}
+
+void TResourceLoaderThreads::Add() {
+    FThreads.emplace_back([this] { Run(); });
+}
+
+void TResourceLoaderThreads::Run() {
+    for (;;) {
+        {
+            std::unique_lock Lock(FLock);
+            FWake.wait(Lock, [this] { return FStop || (FPermits > 0 && !FSuspended); });
+            if (FStop) return;
+            --FPermits;
+        }
+        // A loader thread must survive whatever one URL does.
+        try {
+            FLoader->Next();
+        } catch (const std::exception& E) {
+            ODSF("Resource loader: %s", E.what());
+        }
+    }
+}
+
+void TResourceLoaderThreads::Execute(float Interval, float AverageThreadsTime) {
+    if (FLoader->GetCount() == 0 || FThreads.empty()) return;
+    if (FCanLoad && !FCanLoad()) return;
+    FMainThreadTime += std::uint32_t(Interval * 1000);
+    const std::uint64_t Total = std::uint64_t(FMainThreadTime) + FAuxiliaryThreadsTime;
+    if (Total > 0 && double(FAuxiliaryThreadsTime) / double(Total) >= AverageThreadsTime) return;
+    const std::uint32_t Start = FTickCount();
+    {
+        std::lock_guard Lock(FLock);
+        // A resume of a thread that is still busy does not pile up: at most one URL each.
+        FPermits = int(FThreads.size());
+    }
+    FWake.notify_all();
+    FSleep(2);
+    const std::uint32_t Elapsed = FTickCount() - Start;
+    FAuxiliaryThreadsTime += Elapsed;
+    if (Elapsed < FMainThreadTime) FMainThreadTime -= Elapsed;
+}
+
+void TResourceLoaderThreads::ClearTimes() {
+    FMainThreadTime = 0;
+    FAuxiliaryThreadsTime = 0;
+}
+
+void TResourceLoaderThreads::SetState(bool Suspended) {
+    {
+        std::lock_guard Lock(FLock);
+        FSuspended = Suspended;
+    }
+    FWake.notify_all();
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The game's resource library: the engine's library made safe for the loader threads, which
+// fetch queued resources while the loading screens (and, sparingly, the game screen) run.
+//
+// Locks, always taken in this order and never the reverse: the library's items lock before the
+// loading-URL lock, the loading-log lock or an archive's lock; none of the last three is held
+// while another lock is taken.
+
+#include "UGResourceLibrary.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TResourceLoader;
+
+class TResourceLibrary : public TGResourceLibrary {
+    TG_CLASS(TResourceLibrary, TGResourceLibrary)
+    explicit TResourceLibrary(TGObject* AOwner = nullptr);
+    // Stops the loader threads before any resource goes.
+    ~TResourceLibrary() override;
+
+    TResourceLoader& GetResourceLoader() { return *FResourceLoader; }
+
+    // Two threads asking for the same URL never load it twice: the second waits until the
+    // first has added it. A load that asks for its own URL, directly or through a cycle across
+    // threads, fails into a stub instead of waiting for itself.
+    int IndexOf(std::string_view URL) override;
+    TGResource* GetResourceEx(std::string_view URL, bool RaiseIfMissing) override;
+    bool IsLoaded(std::string_view URL) override;
+    int GetCount() override;
+    TGResource* GetItem(int Index) override;
+    void Add(TGResource* Resource) override;
+    void Extract(TGResource* Resource) override;
+    void Clear() override;
+
+    // Unloads URL: 0 removed and freed, 1 not present, 2 still referenced (kept).
+    int RemoveByURL(std::string_view URL);
+    // Every resource that Thread loads from now on has its URL appended to List (null: none).
+    void SetThreadLoadingLog(std::thread::id Thread, std::vector<std::string>* List);
+    bool IsLoadingResource(std::string_view URL);
+
+private:
+    // The index of URL, loading it when needed; with KeepLocked the items lock stays held on
+    // return (the caller reads the item, then unlocks).
+    int InternalIndexOf(std::string_view URL, std::unique_lock<std::recursive_mutex>& Lock);
+    void AddToLog(const std::string& URL);
+
+    std::recursive_mutex FItemsCS;
+    std::mutex FLoadingItemsCS;
+    std::map<std::string, std::thread::id> FLoadingItems; // key -> the thread loading it
+    std::map<std::thread::id, std::string> FWaiting;      // thread -> key it waits for
+    std::mutex FThreadLoadingLogsCS;
+    std::vector<std::pair<std::thread::id, std::vector<std::string>*>> FThreadLoadingLogs;
+    TResourceLoader* FResourceLoader;
+};
+
+// The loader threads and the share of each frame they get.
+class TResourceLoaderThreads : public TGObject {
+    TG_CLASS(TResourceLoaderThreads, TGObject)
+    explicit TResourceLoaderThreads(TResourceLoader* Loader);
+    ~TResourceLoaderThreads() override;
+
+    // Starts one more loader thread; it waits until resumed.
+    void Add();
+    int GetCount() const { return int(FThreads.size()); }
+    // Called once per frame: while something is queued and the loaders have had less than
+    // AverageThreadsTime (0..1) of the measured time, resumes every loader thread for one URL
+    // each and hands them the next 2 ms. Interval is the frame's length in seconds.
+    void Execute(float Interval, float AverageThreadsTime);
+    void ClearTimes();
+    // Suspended threads finish the URL in hand and take no new one until resumed.
+    void SetState(bool Suspended);
+
+    std::uint32_t GetMainThreadTime() const { return FMainThreadTime; }
+    std::uint32_t GetAuxiliaryThreadsTime() const { return FAuxiliaryThreadsTime; }
+
+    // Whether loading may go on now (the application is active, or the LoadWhenDeactivated
+    // switch is on); always true until the application installs its rule.
+    void SetCanLoad(std::function<bool()> CanLoad) { FCanLoad = std::move(CanLoad); }
+    // The clock and the hand-over sleep; tests replace them.
+    void SetClock(std::function<std::uint32_t()> TickCount, std::function<void(std::uint32_t Ms)> Sleep);
+
+private:
+    void Run();
+
+    TResourceLoader* FLoader;
+    std::vector<std::thread> FThreads;
+    std::mutex FLock;
+    std::condition_variable FWake;
+    int FPermits = 0; // resumes not yet taken, one URL each
+    bool FStop = false;
+    bool FSuspended = false;
+    std::uint32_t FMainThreadTime = 0;
+    std::uint32_t FAuxiliaryThreadsTime = 0;
+    std::function<bool()> FCanLoad;
+    std::function<std::uint32_t()> FTickCount;
+    std::function<void(std::uint32_t)> FSleep;
+};
+
+// The queue of URLs to load in the background, first in first out.
+class TResourceLoader : public TGObject {
+    TG_CLASS(TResourceLoader, TGObject)
+    explicit TResourceLoader(TResourceLibrary* Library);
+
+    void Add(std::string_view URL);
+    void Clear();
+    int GetCount();
+    // A handler takes a queued URL that is not a plain resource ("@Player", a location) and
+    // answers whether it handled it; handlers are asked in the order they were added.
+    using THandler = std::function<bool(const std::string& URL)>;
+    void AddCustomHandler(THandler Handler);
+    void ClearCustomHandlers();
+    // Takes the first queued URL and loads it (run by a loader thread).
+    void Next();
+    TResourceLoaderThreads& GetThreads() { return *FThreads; }
+
+private:
+    TResourceLibrary* FLibrary;
+    std::mutex FItemsCS;
+    std::vector<std::string> FItems;
+    std::vector<THandler> FCustomHandlers;
+    TResourceLoaderThreads* FThreads;
+};

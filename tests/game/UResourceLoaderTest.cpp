@@ -1,0 +1,161 @@
+#include "UResourceLoader.h"
+#include "MemoryFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <latch>
+
+namespace {
+
+class TDoc : public TGResource {
+    TG_CLONABLE_CLASS(TDoc, TGResource)
+    explicit TDoc(TGObject* AOwner = nullptr) : TGResource(AOwner) {}
+    void LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) override {
+        Title = XML.GetStrAttr("Title");
+        SetResource(Link, static_cast<TDoc*>(XMLResource(Resources, XML, "LinkURL")));
+    }
+    std::string Title;
+    TDoc* Link = nullptr;
+};
+
+class ResourceLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UnregisterAllResources();
+        RegisterResource<TDoc>("win", {".doc"});
+        Files = new TMemoryFileSystem();
+        Files->Put("win\\A.doc", "<Doc Title=\"a\"/>");
+        Files->Put("win\\Holder.doc", "<Doc Title=\"h\" LinkURL=\"A.doc\"/>");
+        Files->Put("win\\X.doc", "<Doc Title=\"x\" LinkURL=\"Y.doc\"/>");
+        Files->Put("win\\Y.doc", "<Doc Title=\"y\" LinkURL=\"X.doc\"/>");
+        for (int I = 0; I < 20; ++I)
+            Files->Put("win\\Many" + std::to_string(I) + ".doc", "<Doc Title=\"m\"/>");
+        Library.Load(Files, rdtCommon);
+        Previous = SetODSHook([](std::string_view) {});
+    }
+    void TearDown() override {
+        SetODSHook(Previous);
+        UnregisterAllResources();
+    }
+
+    TResourceLibrary Library;
+    TMemoryFileSystem* Files = nullptr;
+    TGODSHook Previous;
+};
+
+TEST_F(ResourceLoaderTest, TwoThreadsAskingForOneURLLoadItOnce) {
+    std::atomic<int> Opens{0};
+    std::latch BothAsking(2);
+    Files->OnOpen = [&](const std::string&) {
+        ++Opens;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the other thread arrives meanwhile
+    };
+    auto Ask = [&] {
+        BothAsking.arrive_and_wait();
+        return Library.GetResource("A.doc");
+    };
+    auto First = std::async(std::launch::async, Ask);
+    auto Second = std::async(std::launch::async, Ask);
+    EXPECT_EQ(First.get(), Second.get());
+    EXPECT_EQ(Opens, 1);
+}
+
+TEST_F(ResourceLoaderTest, ACycleAcrossThreadsEndsInAStubInsteadOfWaitingForever) {
+    // X asks for Y while Y, on another thread, asks for X.
+    std::latch BothOpened(2);
+    Files->OnOpen = [&](const std::string& Name) {
+        if (Name == "win\\x.doc" || Name == "win\\y.doc") BothOpened.arrive_and_wait();
+    };
+    auto X = std::async(std::launch::async, [&] { return static_cast<TDoc*>(Library.GetResource("X.doc")); });
+    auto Y = std::async(std::launch::async, [&] { return static_cast<TDoc*>(Library.GetResource("Y.doc")); });
+    ASSERT_EQ(X.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(Y.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    TDoc* LoadedX = X.get();
+    TDoc* LoadedY = Y.get();
+    // At least one of them gave up; whatever loaded fully points at the other.
+    EXPECT_TRUE(LoadedX->Title.empty() || LoadedY->Title.empty());
+    if (!LoadedX->Title.empty()) {
+        EXPECT_EQ(LoadedX->Link, LoadedY);
+    }
+    if (!LoadedY->Title.empty()) {
+        EXPECT_EQ(LoadedY->Link, LoadedX);
+    }
+}
+
+TEST_F(ResourceLoaderTest, RemoveByURLKeepsReferencedResources) {
+    Library.GetResource("Holder.doc");
+    EXPECT_EQ(Library.RemoveByURL("a.DOC"), 2);
+    EXPECT_EQ(Library.RemoveByURL("Nothing.doc"), 1);
+    EXPECT_EQ(Library.RemoveByURL("Holder.doc"), 0);
+    EXPECT_EQ(Library.RemoveByURL("A.doc"), 0);
+    EXPECT_FALSE(Library.IsLoaded("A.doc"));
+}
+
+TEST_F(ResourceLoaderTest, LoadingLogsListWhatAThreadLoaded) {
+    std::vector<std::string> Log;
+    Library.SetThreadLoadingLog(std::this_thread::get_id(), &Log);
+    Library.GetResource("Holder.doc");
+    Library.SetThreadLoadingLog(std::this_thread::get_id(), nullptr);
+    Library.GetResource("X.doc");
+    EXPECT_EQ(Log, (std::vector<std::string>{"A.doc", "Holder.doc"}));
+}
+
+TEST_F(ResourceLoaderTest, LoaderThreadsWorkThroughTheQueueWithCustomHandlers) {
+    TResourceLoader& Loader = Library.GetResourceLoader();
+    std::atomic<int> Handled{0};
+    Loader.AddCustomHandler([&](const std::string& URL) {
+        if (URL != "@Player") return false;
+        ++Handled;
+        return true;
+    });
+    Loader.Add("@Player");
+    for (int I = 0; I < 20; ++I)
+        Loader.Add("Many" + std::to_string(I) + ".doc");
+    Loader.GetThreads().Add();
+    for (int Frame = 0; Frame < 2000 && (Loader.GetCount() > 0 || Library.GetCount() < 20); ++Frame) {
+        Loader.GetThreads().Execute(0.016f, 0.8f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Handled, 1);
+    EXPECT_EQ(Loader.GetCount(), 0);
+    EXPECT_EQ(Library.GetCount(), 20);
+}
+
+TEST_F(ResourceLoaderTest, NothingLoadsWhileTheApplicationMayNotLoad) {
+    TResourceLoader& Loader = Library.GetResourceLoader();
+    Loader.Add("A.doc");
+    Loader.GetThreads().Add();
+    Loader.GetThreads().SetCanLoad([] { return false; });
+    for (int Frame = 0; Frame < 20; ++Frame)
+        Loader.GetThreads().Execute(0.016f, 0.8f);
+    EXPECT_EQ(Loader.GetCount(), 1);
+    EXPECT_EQ(Loader.GetThreads().GetMainThreadTime(), 0u);
+}
+
+TEST_F(ResourceLoaderTest, LoaderThreadsGetTheirShareOfTheTime) {
+    // A clock where every hand-over measures 8 ms and frames last 5 ms: the loaders are resumed
+    // until they have had 80% of the time, then skipped until the main thread catches up.
+    TResourceLoader& Loader = Library.GetResourceLoader();
+    Loader.AddCustomHandler([](const std::string&) { return true; });
+    for (int I = 0; I < 1000; ++I)
+        Loader.Add("@Task");
+    std::uint32_t Now = 0;
+    int HandOvers = 0;
+    Loader.GetThreads().SetClock([&] { return Now; },
+                                 [&](std::uint32_t) {
+                                     Now += 8;
+                                     ++HandOvers;
+                                 });
+    Loader.GetThreads().Add();
+    for (int Frame = 0; Frame < 200; ++Frame)
+        Loader.GetThreads().Execute(0.005f, 0.8f);
+    const double Main = Loader.GetThreads().GetMainThreadTime();
+    const double Auxiliary = Loader.GetThreads().GetAuxiliaryThreadsTime();
+    EXPECT_NEAR(Auxiliary / (Main + Auxiliary), 0.8, 0.05);
+    EXPECT_LT(HandOvers, 200);
+    EXPECT_GT(HandOvers, 50);
+}
+
+} // namespace
