@@ -4,6 +4,79 @@
 
 #include <chrono>
 
+// --- TSingleFileSystem ----------------------------------------------------------------------
+
+namespace {
+
+// A private copy of an archive entry; writes are refused instead of being silently lost.
+class TReadOnlyMemoryStream : public TGMemoryStream {
+public:
+    TReadOnlyMemoryStream(std::string Bytes, std::string AName)
+        : TGMemoryStream(std::move(Bytes)), FName(std::move(AName)) {}
+    std::size_t Write(const void*, std::size_t) override {
+        throw EWriteError(Format("Cannot write \"%s\": archive entries are read-only", FName.c_str()));
+    }
+    void SetSize(std::int64_t) override {
+        throw EWriteError(Format("Cannot write \"%s\": archive entries are read-only", FName.c_str()));
+    }
+
+private:
+    std::string FName;
+};
+
+} // namespace
+
+int TSingleFileSystem::SetFileAttributes(std::string_view Name, std::uint32_t Attributes) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::SetFileAttributes(Name, Attributes);
+}
+int TSingleFileSystem::FindFirst(std::string_view Pattern, std::uint32_t AttrMask, TGSearchRec& F) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::FindFirst(Pattern, AttrMask, F);
+}
+int TSingleFileSystem::FindNext(TGSearchRec& F) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::FindNext(F);
+}
+void TSingleFileSystem::FindClose(TGSearchRec& F) {
+    std::lock_guard Lock(FCS);
+    TGSingleFileSystem::FindClose(F);
+}
+std::int32_t TSingleFileSystem::FileAge(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::FileAge(Name);
+}
+bool TSingleFileSystem::FileExists(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::FileExists(Name);
+}
+bool TSingleFileSystem::DirectoryExists(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::DirectoryExists(Name);
+}
+bool TSingleFileSystem::DeleteFile(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::DeleteFile(Name);
+}
+bool TSingleFileSystem::RemoveDirectory(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::RemoveDirectory(Name);
+}
+bool TSingleFileSystem::DeleteFolder(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::DeleteFolder(Name);
+}
+bool TSingleFileSystem::ForceDirectories(std::string_view Name) {
+    std::lock_guard Lock(FCS);
+    return TGSingleFileSystem::ForceDirectories(Name);
+}
+
+std::unique_ptr<TGStream> TSingleFileSystem::DoCreateStream(std::string_view Name, TGFileMode Mode) {
+    std::lock_guard Lock(FCS);
+    auto Entry = TGSingleFileSystem::DoCreateStream(Name, Mode);
+    return std::make_unique<TReadOnlyMemoryStream>(Entry->ReadAll(), std::string(Name));
+}
+
 // --- TResourceLibrary -----------------------------------------------------------------------
 
 TResourceLibrary::TResourceLibrary(TGObject* AOwner)

@@ -7,6 +7,7 @@
 // while another lock is taken.
 
 #include "UGResourceLibrary.h"
+#include "UGSingleFileSystem.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +20,33 @@
 #include <vector>
 
 class TResourceLoader;
+
+// The archive file system made safe for the loader threads: every operation runs under one lock
+// per archive, and an opened entry is read whole into a private memory copy while the lock is
+// held, so that readers parse it on any thread without the lock. The copy is read-only: writing
+// through it raises, because nothing could reach the archive.
+class TSingleFileSystem : public TGSingleFileSystem {
+    TG_CLASS(TSingleFileSystem, TGSingleFileSystem)
+    TSingleFileSystem(TGObject* AOwner, const std::string& FileName) : TGSingleFileSystem(AOwner, FileName) {}
+
+    int SetFileAttributes(std::string_view Name, std::uint32_t Attributes) override;
+    int FindFirst(std::string_view Pattern, std::uint32_t AttrMask, TGSearchRec& F) override;
+    int FindNext(TGSearchRec& F) override;
+    void FindClose(TGSearchRec& F) override;
+    std::int32_t FileAge(std::string_view Name) override;
+    bool FileExists(std::string_view Name) override;
+    bool DirectoryExists(std::string_view Name) override;
+    bool DeleteFile(std::string_view Name) override;
+    bool RemoveDirectory(std::string_view Name) override;
+    bool DeleteFolder(std::string_view Name) override;
+    bool ForceDirectories(std::string_view Name) override;
+
+protected:
+    std::unique_ptr<TGStream> DoCreateStream(std::string_view Name, TGFileMode Mode) override;
+
+private:
+    std::mutex FCS;
+};
 
 class TResourceLibrary : public TGResourceLibrary {
     TG_CLASS(TResourceLibrary, TGResourceLibrary)
