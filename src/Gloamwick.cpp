@@ -1,60 +1,89 @@
-// The game's entry point.
-#include "UGUtils.h"
+// The game's entry point: the program's own options, the window host, the single-instance
+// guard, the engine's start-up through the main window, the message loop, and the way out.
+#include "UApp.h"
+#include "UGAppInfo.h"
+#include "UGEventPump.h"
+#include "UGHeadlessWindowHost.h"
+#include "UGSDLWindowHost.h"
 #include "UGXMLNode.h"
+#include "UGameInstance.h"
+#include "UGameMessages.h"
+#include "UGameOptions.h"
+#include "UMainForm.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
-const char* const Usage =
-    "Usage: gloamwick [options]\n"
-    "\n"
-    "Options:\n"
-    "  --data DIR     run on the game data in DIR (holding VersionInfo.xml and the resources);\n"
-    "                 default: the folder of the program\n"
-    "  --version      print the product name and version and exit\n"
-    "  --help         print this help and exit\n";
+// --version: read the version file only, without creating the data folders.
+int PrintVersion() {
+    const std::string VersionFile = TGAppInfo::GetBaseFolder() + "/VersionInfo.xml";
+    if (!std::filesystem::exists(VersionFile)) throw Exception(Format("File %s not found", VersionFile.c_str()));
+    TGXMLNode Version;
+    Version.LoadFromFile(VersionFile);
+    std::printf("%s %s\n", Version.GetStrAttr("ProductName").c_str(), Version.GetStrAttr("ProductVersion").c_str());
+    return 0;
+}
 
-// The folder that holds the running program.
-std::string ProgramFolder() {
-    std::error_code Ec;
-    const auto Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
-    return Ec ? std::string(".") : Self.parent_path().string();
+// The message loop with the engine started; answers the exit code.
+int RunGame(IGWindowHost& Host, const TGameOptions& Options) {
+    TGEventPump Pump(Host);
+    Pump.SetTitle(GameTitle);
+    TMainForm Form(Host, Options.Switches);
+    Form.FormCreate();
+    if (Form.GetStartupFailed()) return 1;
+    Host.Show();
+    Pump.Run();
+    if (!Options.Screenshot.empty() && App && App->GetFrameSink()) {
+        try {
+            App->GetFrameSink()->SaveLastFrame(Options.Screenshot);
+        } catch (const std::exception& E) {
+            ShowMessageEverywhere(Host, mkError, E.what());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string DataFolder = ProgramFolder();
-    for (int I = 1; I < argc; ++I) {
-        const std::string Arg = argv[I];
-        if (Arg == "--help" || Arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (Arg == "--data" && I + 1 < argc) {
-            DataFolder = argv[++I];
-        } else if (Arg == "--version") {
-            // Handled below, once the version file is read.
-        } else {
-            std::fprintf(stderr, "gloamwick: unknown option \"%s\" (see --help)\n", Arg.c_str());
-            return 2;
-        }
-    }
+    TGameOptions Options;
     try {
-        const std::string VersionFile = DataFolder + "/VersionInfo.xml";
-        if (!std::filesystem::exists(VersionFile))
-            throw Exception(Format("File %s not found", VersionFile.c_str()));
-        TGXMLNode Version;
-        Version.LoadFromFile(VersionFile);
-        std::printf("%s %s\n", Version.GetStrAttr("ProductName").c_str(),
-                    Version.GetStrAttr("ProductVersion").c_str());
+        Options = ParseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& E) {
         std::fprintf(stderr, "gloamwick: %s\n", E.what());
+        return 2;
+    }
+    if (Options.Help) {
+        std::fputs(GameUsage, stdout);
+        return 0;
+    }
+    TGAppInfo::SetBaseFolder(Options.DataFolder);
+    if (Options.Version) {
+        try {
+            return PrintVersion();
+        } catch (const std::exception& E) {
+            std::fprintf(stderr, "gloamwick: %s\n", E.what());
+            return 1;
+        }
+    }
+    TApp::SetFrameLimit(Options.Frames);
+    TGEventPump::InstallSignalHandlers();
+
+    std::unique_ptr<IGWindowHost> Host;
+    try {
+        if (Options.Headless) Host = std::make_unique<TGHeadlessWindowHost>();
+        else Host = std::make_unique<TGSDLWindowHost>(GameTitle);
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "gloamwick: %s (--headless runs without a display)\n", E.what());
         return 1;
     }
-    return 0;
+    Host->SetTitle(GameTitle);
+    if (!EnterGame(*Host)) return 0;
+    const int ExitCode = RunGame(*Host, Options);
+    LeaveGame();
+    return ExitCode;
 }

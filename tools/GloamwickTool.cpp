@@ -9,6 +9,7 @@
 const std::vector<TToolCommand>& ToolCommands() {
     static const std::vector<TToolCommand> Commands = {
         {"xml", "check documents and rewrite them in the engine's layout", RunXMLCommand},
+        {"sfs", "pack, list, extract and verify resource archives (.sfs)", RunSFSCommand},
     };
     return Commands;
 }

@@ -16,3 +16,4 @@ const std::vector<TToolCommand>& ToolCommands();
 
 // Subcommands, one file each.
 int RunXMLCommand(const std::vector<std::string>& Args);
+int RunSFSCommand(const std::vector<std::string>& Args);

@@ -1,0 +1,46 @@
+#pragma once
+// Frame pacing: decides when the next frame is due (90 per second by default) and keeps the
+// game's tick count, which is measured time, never assumed time, so no drift accumulates.
+
+#include "UGClock.h"
+
+#include <cstdint>
+
+// Below this many seconds before a frame is due, sleeping would risk oversleeping the frame:
+// the rest is spun on the counter.
+inline constexpr double SleepGain = 0.0022;
+
+class TGInputTimer {
+public:
+    // Clock null: the process's clock (GetClock) at each use. The first frame counts from now.
+    explicit TGInputTimer(IGClock* Clock = nullptr);
+
+    // Answers whether a frame is due. While more than SleepGain remains it sleeps 1 ms (20 ms
+    // when Minimized) and answers false, so the caller can handle events in between; otherwise
+    // it spins to the exact frame boundary (not when minimised), advances the tick count by the
+    // measured time since the previous frame and answers true.
+    bool Wait(bool Minimized = false);
+    // Restarts the measurement from now, so that time spent without frames (before
+    // activation) is not counted; the tick count keeps its value.
+    void Reset();
+
+    // Milliseconds of measured frame time since creation.
+    std::int64_t GetTickCount() const { return FTickCount; }
+    int GetWantedFPS() const { return FWantedFPS; }
+    void SetWantedFPS(int Value) { FWantedFPS = Value > 0 ? Value : 1; }
+    // Whether the high-resolution counter is in use; a failed read switches to the millisecond
+    // clock for good.
+    bool GetUsePC() const { return FUsePC; }
+
+private:
+    IGClock& Clock() const { return FClock ? *FClock : GetClock(); }
+    // The clock's value and its frequency; switches to milliseconds when the counter fails.
+    std::int64_t ReadClock(std::int64_t& Frequency);
+
+    IGClock* FClock;
+    double FAccumulator = 0;
+    std::int64_t FTickCount = 0;
+    std::int64_t FLastTick = 0;
+    int FWantedFPS = 90;
+    bool FUsePC = true;
+};

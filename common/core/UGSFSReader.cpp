@@ -1,0 +1,395 @@
+// Reading archives: page maps, stored bytes, block streams and TGSFSArchive itself.
+#include "UGSFS.h"
+
+#include "UGSFSBlockStream.h"
+#include "UGSFSDirectory.h"
+#include "UGSFSPageFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const InvalidMapPage = "TUserFilePageMapManager.GetMaps - Invalid page No in map chain.";
+
+using TGPageList = std::vector<std::int32_t>;
+
+// An entry's stored bytes, read page by page through its page map. The last page read is kept,
+// so that reading a file front to back or its block headers one after another reads each page
+// once.
+class TGSFSStoredBytes {
+public:
+    TGSFSStoredBytes(std::shared_ptr<TGSFSPageFile> PageFile, std::shared_ptr<const TGPageList> Pages,
+                     std::uint64_t Size)
+        : FPageFile(std::move(PageFile)), FPages(std::move(Pages)), FSize(Size),
+          FDataSize(FPageFile->GetPageDataSize()), FPage(SFSPageHeaderSize + FDataSize) {}
+
+    std::uint64_t GetSize() const { return FSize; }
+
+    // Copies Count bytes at Offset; the range must lie inside the stored bytes. Raises
+    // ESFSDamage for a page that cannot be read.
+    void Read(std::uint64_t Offset, std::uint8_t* Buffer, std::size_t Count) {
+        if (Offset > FSize || Count > FSize - Offset)
+            throw ESFSDamage("read past the end of the stored bytes");
+        while (Count > 0) {
+            const std::size_t Index = static_cast<std::size_t>(Offset / FDataSize);
+            const std::size_t InPage = static_cast<std::size_t>(Offset % FDataSize);
+            Load(Index);
+            const std::size_t Piece = std::min<std::size_t>(Count, FDataSize - InPage);
+            std::memcpy(Buffer, FPage.data() + SFSPageHeaderSize + InPage, Piece);
+            Buffer += Piece;
+            Offset += Piece;
+            Count -= Piece;
+        }
+    }
+
+private:
+    void Load(std::size_t Index) {
+        if (Index == FLoaded) return;
+        FLoaded = SIZE_MAX;
+        const std::int32_t PageNo = (*FPages)[Index];
+        TGSFSPageHeader Header;
+        const TGSFSPageStatus Status = FPageFile->ReadPage(PageNo, FDataSize, FPage.data(), Header);
+        if (Status != psOK) throw ESFSDamage(SFSPageProblem(PageNo, Status));
+        FLoaded = Index;
+    }
+
+    std::shared_ptr<TGSFSPageFile> FPageFile;
+    std::shared_ptr<const TGPageList> FPages;
+    std::uint64_t FSize;
+    std::uint32_t FDataSize;
+    std::vector<std::uint8_t> FPage;
+    std::size_t FLoaded = SIZE_MAX;
+};
+
+// The content of one file entry: raw stored bytes or a block stream decoded one block at a time.
+class TGSFSContentStream : public TGStream {
+public:
+    TGSFSContentStream(std::string FileName, std::string EntryPath, std::unique_ptr<TGSFSStoredBytes> Stored)
+        : FFileName(std::move(FileName)), FEntryPath(std::move(EntryPath)), FStored(std::move(Stored)) {
+        Guard([&] {
+            std::uint8_t First[4] = {};
+            if (FStored->GetSize() >= sizeof First) FStored->Read(0, First, sizeof First);
+            if (TGSFSBlockTable::IsBlockStream(First, FStored->GetSize()))
+                FBlocks = std::make_unique<TGSFSBlockTable>(
+                    [this](std::uint64_t Offset, std::uint8_t* Buffer, std::size_t Count) {
+                        FStored->Read(Offset, Buffer, Count);
+                    },
+                    FStored->GetSize());
+        });
+    }
+
+    TGSFSContentInfo GetInfo() const {
+        TGSFSContentInfo Info;
+        Info.StoredSize = FStored->GetSize();
+        Info.ContentSize = FBlocks ? FBlocks->GetContentSize() : FStored->GetSize();
+        Info.CompressionLevel = FBlocks ? FBlocks->GetLevel() : -1;
+        Info.BlockCount = FBlocks ? static_cast<std::uint32_t>(FBlocks->GetBlocks().size()) : 0;
+        return Info;
+    }
+
+    // Raises the refusal when the content is PPMd-compressed: nothing of it can be read.
+    void RefusePPMd() const {
+        const TGSFSLevelInfo* Info = FBlocks ? SFSLevelInfo(FBlocks->GetLevel()) : nullptr;
+        if (Info && Info->Algorithm == saPPMd) Fail(SFSPPMdProblem(FBlocks->GetLevel()));
+    }
+
+    std::string ReadEverything() {
+        std::string Result;
+        Guard([&] {
+            if (!FBlocks) {
+                Result.resize(static_cast<std::size_t>(FStored->GetSize()));
+                FStored->Read(0, reinterpret_cast<std::uint8_t*>(Result.data()), Result.size());
+                return;
+            }
+            // The claimed size is only trusted as far as the stored bytes could plausibly hold it;
+            // beyond that the string grows as blocks really decode.
+            Result.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+                FBlocks->GetContentSize(), 64 * 1024 * 1024 + 4 * FStored->GetSize())));
+            for (const TGSFSBlock& Block : FBlocks->GetBlocks()) {
+                ReadPacked(Block);
+                const std::size_t At = Result.size();
+                Result.resize(At + Block.TrueSize);
+                SFSDecodeBlock(FBlocks->GetLevel(), Block, FPacked.data(),
+                               reinterpret_cast<std::uint8_t*>(Result.data()) + At);
+            }
+        });
+        FPosition = static_cast<std::int64_t>(Result.size());
+        return Result;
+    }
+
+    std::size_t Read(void* Buffer, std::size_t Count) override {
+        const auto Size = static_cast<std::int64_t>(Size64());
+        if (FPosition >= Size || Count == 0) return 0;
+        const std::size_t Want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(Count), Size - FPosition));
+        Guard([&] {
+            auto* Out = static_cast<std::uint8_t*>(Buffer);
+            if (!FBlocks) {
+                FStored->Read(static_cast<std::uint64_t>(FPosition), Out, Want);
+                return;
+            }
+            for (std::size_t Done = 0; Done < Want;) {
+                const std::uint64_t At = static_cast<std::uint64_t>(FPosition) + Done;
+                const std::size_t Index = static_cast<std::size_t>(At / FBlocks->GetBlockSize());
+                LoadBlock(Index);
+                const std::size_t InBlock = static_cast<std::size_t>(At % FBlocks->GetBlockSize());
+                const std::size_t Piece = std::min(Want - Done, FBlock.size() - InBlock);
+                std::memcpy(Out + Done, FBlock.data() + InBlock, Piece);
+                Done += Piece;
+            }
+        });
+        FPosition += static_cast<std::int64_t>(Want);
+        return Want;
+    }
+
+    std::size_t Write(const void*, std::size_t) override { RefuseWriting(); }
+    void SetSize(std::int64_t) override { RefuseWriting(); }
+
+    std::int64_t Seek(std::int64_t Offset, TGSeekOrigin Origin) override {
+        const std::int64_t Base = Origin == soFromBeginning ? 0
+                                  : Origin == soFromCurrent ? FPosition
+                                                            : static_cast<std::int64_t>(Size64());
+        std::int64_t Position = 0;
+        if (__builtin_add_overflow(Base, Offset, &Position) || Position < 0)
+            throw EStreamError("Stream seek error");
+        FPosition = Position;
+        return FPosition;
+    }
+
+    std::int64_t GetSize() override { return static_cast<std::int64_t>(Size64()); }
+
+private:
+    std::uint64_t Size64() const { return FBlocks ? FBlocks->GetContentSize() : FStored->GetSize(); }
+
+    [[noreturn]] void Fail(const std::string& Problem) const {
+        throw ESFSError(FFileName, FEntryPath + ": " + Problem);
+    }
+
+    // Runs Action and turns damage found below into an error naming the archive and the entry.
+    template <typename TAction> void Guard(TAction Action) const {
+        try {
+            Action();
+        } catch (const ESFSDamage& E) {
+            Fail(E.Message());
+        }
+    }
+
+    [[noreturn]] void RefuseWriting() const {
+        throw EWriteError(Format("%s: %s: an archive entry cannot be written; archives are written whole",
+                                 FFileName.c_str(), FEntryPath.c_str()));
+    }
+
+    void ReadPacked(const TGSFSBlock& Block) {
+        FPacked.resize(Block.PackedSize);
+        FStored->Read(Block.DataOffset, FPacked.data(), Block.PackedSize);
+    }
+
+    void LoadBlock(std::size_t Index) {
+        if (Index == FLoadedBlock) return;
+        const auto& Blocks = FBlocks->GetBlocks();
+        if (Index >= Blocks.size()) throw ESFSDamage("read past the last block");
+        FLoadedBlock = SIZE_MAX;
+        const TGSFSBlock& Block = Blocks[Index];
+        ReadPacked(Block);
+        FBlock.resize(Block.TrueSize);
+        SFSDecodeBlock(FBlocks->GetLevel(), Block, FPacked.data(), FBlock.data());
+        FLoadedBlock = Index;
+    }
+
+    std::string FFileName;
+    std::string FEntryPath;
+    std::unique_ptr<TGSFSStoredBytes> FStored;
+    std::unique_ptr<TGSFSBlockTable> FBlocks;
+    std::vector<std::uint8_t> FPacked;
+    std::vector<std::uint8_t> FBlock;
+    std::size_t FLoadedBlock = SIZE_MAX;
+    std::int64_t FPosition = 0;
+};
+
+std::string LowerASCII(std::string Text) {
+    for (char& C : Text)
+        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
+    return Text;
+}
+
+// Further parts live beside the first; their names are matched ignoring case when no file has
+// the exact name, as every name in a plain folder is.
+std::unique_ptr<TGStream> OpenSiblingPart(const fs::path& Folder, const std::string& Name) {
+    std::error_code Code;
+    fs::path Path = Folder / Name;
+    if (!fs::is_regular_file(Path, Code)) {
+        Path.clear();
+        const std::string Wanted = LowerASCII(Name);
+        for (const auto& Entry : fs::directory_iterator(Folder.empty() ? fs::path(".") : Folder, Code))
+            if (LowerASCII(Entry.path().filename().string()) == Wanted && Entry.is_regular_file(Code)) {
+                Path = Entry.path();
+                break;
+            }
+        if (Path.empty()) return nullptr;
+    }
+    return std::make_unique<TGFileStream>(Path.string(), fmOpenRead);
+}
+
+TGSFSEntryInfo MakeInfo(const TGSFSDirectoryElement& E) {
+    TGSFSEntryInfo Info;
+    Info.Name = E.FileName;
+    Info.IsDirectory = E.IsFolder != 0;
+    Info.Size = E.IsFolder ? 0 : static_cast<std::uint64_t>(E.FileSize);
+    Info.Attributes = E.IsFolder ? E.Attributes | sfaDirectory : E.Attributes & ~std::uint32_t(sfaDirectory);
+    Info.Time = SFSFileTimeToDos(E.LastModifiedTime);
+    return Info;
+}
+
+} // namespace
+
+// Page lists of recently opened files: reading a page map costs a page read per 1,000 data pages,
+// and resources are often opened again. Emptied when it grows beyond its size.
+class TGSFSPageMapCache {
+public:
+    static constexpr std::size_t Capacity = 100;
+    std::shared_ptr<const TGPageList> Get(int Index) const {
+        const auto Found = FMaps.find(Index);
+        return Found == FMaps.end() ? nullptr : Found->second;
+    }
+    void Put(int Index, std::shared_ptr<const TGPageList> Pages) {
+        if (FMaps.size() >= Capacity) FMaps.clear();
+        FMaps[Index] = std::move(Pages);
+    }
+
+private:
+    std::map<int, std::shared_ptr<const TGPageList>> FMaps;
+};
+
+TGSFSArchive::TGSFSArchive(std::shared_ptr<TGSFSPageFile> PageFile)
+    : FPageFile(std::move(PageFile)), FDirectory(std::make_unique<TGSFSDirectory>(*FPageFile)),
+      FPageMaps(std::make_unique<TGSFSPageMapCache>()) {}
+
+TGSFSArchive::~TGSFSArchive() = default;
+
+std::unique_ptr<TGSFSArchive> TGSFSArchive::Open(const std::string& FileName) {
+    std::error_code Code;
+    if (!fs::exists(FileName, Code))
+        throw ESFSError(FileName, Format("File '%s' not found", FileName.c_str()));
+    const fs::path Folder = fs::path(FileName).parent_path();
+    auto PageFile = std::make_shared<TGSFSPageFile>(
+        std::make_unique<TGFileStream>(FileName, fmOpenRead), FileName,
+        [Folder](const std::string& Name) { return OpenSiblingPart(Folder, Name); });
+    return std::unique_ptr<TGSFSArchive>(new TGSFSArchive(std::move(PageFile)));
+}
+
+std::unique_ptr<TGSFSArchive> TGSFSArchive::Open(std::unique_ptr<TGStream> Stream,
+                                                 const std::string& FileName) {
+    auto PageFile = std::make_shared<TGSFSPageFile>(std::move(Stream), FileName, nullptr);
+    return std::unique_ptr<TGSFSArchive>(new TGSFSArchive(std::move(PageFile)));
+}
+
+const std::string& TGSFSArchive::GetFileName() const {
+    return FPageFile->GetFileName();
+}
+
+const TGSFSArchiveHeader& TGSFSArchive::GetHeader() const {
+    return FPageFile->GetHeader();
+}
+
+std::optional<TGSFSEntryInfo> TGSFSArchive::Find(std::string_view Path) const {
+    const int Index = FDirectory->Find(Path);
+    if (Index == TGSFSDirectory::NotFound) return std::nullopt;
+    if (Index == TGSFSDirectory::Root) {
+        TGSFSEntryInfo Root;
+        Root.IsDirectory = true;
+        Root.Attributes = sfaDirectory;
+        return Root;
+    }
+    return MakeInfo(FDirectory->GetElement(Index));
+}
+
+std::vector<TGSFSEntryInfo> TGSFSArchive::List(std::string_view FolderPath) const {
+    if (FolderPath.size() > 1 && (FolderPath.back() == '\\' || FolderPath.back() == '/'))
+        FolderPath.remove_suffix(1);
+    const int Folder = FDirectory->Find(FolderPath);
+    std::vector<TGSFSEntryInfo> Result;
+    if (Folder == TGSFSDirectory::NotFound ||
+        (Folder != TGSFSDirectory::Root && !FDirectory->GetElement(Folder).IsFolder))
+        return Result;
+    for (int Index : FDirectory->GetChildren(Folder))
+        Result.push_back(MakeInfo(FDirectory->GetElement(Index)));
+    return Result;
+}
+
+int TGSFSArchive::FindFileIndex(std::string_view Path) const {
+    const int Index = FDirectory->Find(Path);
+    if (Index == TGSFSDirectory::NotFound)
+        throw ESFSError(GetFileName(),
+                        Format("File '%s' not found", TGSFSDirectory::Printable(Path).c_str()));
+    if (Index == TGSFSDirectory::Root || FDirectory->GetElement(Index).IsFolder)
+        throw ESFSError(GetFileName(),
+                        Format("%s: is a folder, not a file", TGSFSDirectory::Printable(Path).c_str()));
+    return Index;
+}
+
+std::unique_ptr<TGStream> TGSFSArchive::OpenEntry(int Index, bool RefusePPMd) const {
+    const TGSFSDirectoryElement& E = FDirectory->GetElement(Index);
+    const std::string EntryPath = FDirectory->GetPath(Index);
+    const auto Fail = [&](const std::string& Problem) {
+        throw ESFSError(GetFileName(), EntryPath + ": " + Problem);
+    };
+    if (E.EncMethod != 0) Fail("the entry is password-protected, and archives are read without a password");
+
+    std::shared_ptr<const TGPageList> Pages = FPageMaps->Get(Index);
+    if (!Pages) {
+        const std::uint32_t DataSize = FPageFile->GetPageDataSize();
+        const std::uint32_t PerMap = DataSize / 4;
+        const auto Size = static_cast<std::uint64_t>(E.FileSize);
+        // The directory bounded the size by the archive's page count, so these stay small.
+        const std::size_t Count = static_cast<std::size_t>((Size + DataSize - 1) / DataSize);
+        const std::size_t MapCount = (Count + PerMap - 1) / PerMap;
+        const TGSFSArchiveHeader& H = FPageFile->GetHeader();
+        auto List = std::make_shared<TGPageList>();
+        List->reserve(Count);
+        std::vector<std::uint8_t> Page(SFSPageHeaderSize + DataSize);
+        std::int32_t PageNo = E.FirstMapPageNo;
+        for (std::size_t Map = 0; Map < MapCount; ++Map) {
+            if (PageNo == SFSNoPage) Fail(InvalidMapPage);
+            TGSFSPageHeader Header;
+            const TGSFSPageStatus Status = FPageFile->ReadPage(PageNo, DataSize, Page.data(), Header);
+            if (Status != psOK)
+                Fail(Format("%s (map %s)", InvalidMapPage, SFSPageProblem(PageNo, Status).c_str()));
+            const std::size_t Take = std::min<std::size_t>(PerMap, Count - List->size());
+            for (std::size_t I = 0; I < Take; ++I) {
+                const auto DataPage =
+                    static_cast<std::int32_t>(GetLE32(Page.data() + SFSPageHeaderSize + 4 * I));
+                if (DataPage < H.HDRPageCount || DataPage >= H.TOTALPageCount)
+                    Fail(Format("%s (data page %d)", InvalidMapPage, DataPage));
+                List->push_back(DataPage);
+            }
+            PageNo = Header.NextPageNo;
+        }
+        Pages = List;
+        FPageMaps->Put(Index, Pages);
+    }
+    auto Stream = std::make_unique<TGSFSContentStream>(
+        GetFileName(), EntryPath,
+        std::make_unique<TGSFSStoredBytes>(FPageFile, std::move(Pages),
+                                           static_cast<std::uint64_t>(E.FileSize)));
+    if (RefusePPMd) Stream->RefusePPMd();
+    return Stream;
+}
+
+std::string TGSFSArchive::ReadAll(std::string_view Path) const {
+    const std::unique_ptr<TGStream> Stream = OpenEntry(FindFileIndex(Path), true);
+    return static_cast<TGSFSContentStream&>(*Stream).ReadEverything();
+}
+
+std::unique_ptr<TGStream> TGSFSArchive::OpenStream(std::string_view Path) const {
+    return OpenEntry(FindFileIndex(Path), true);
+}
+
+TGSFSContentInfo TGSFSArchive::GetContentInfo(std::string_view Path) const {
+    const std::unique_ptr<TGStream> Stream = OpenEntry(FindFileIndex(Path), false);
+    return static_cast<TGSFSContentStream&>(*Stream).GetInfo();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The game's application object.
+
+#include "UGApp.h"
+
+class TApp : public TGApp {
+    TG_CLASS(TApp, TGApp)
+    explicit TApp(const TGAppParams& Params) : TGApp(Params) {}
+
+    // The engine's start-up, the data folders, then the game's settings document "Misc.cfg", so
+    // that a game data folder without it fails at start-up rather than in the middle of a game.
+    void Initialize() override;
+    // A frame; ends the program once FrameLimit frames have been drawn.
+    void Draw(bool& Success, std::int64_t TickCount) override;
+
+    // The --frames option: 0 runs until the program is closed.
+    static void SetFrameLimit(std::int64_t Frames);
+
+protected:
+    // The engine's overlay, and the version line once more on top.
+    void DrawDebugInfo(TGFont* Font) override;
+};

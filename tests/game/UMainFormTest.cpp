@@ -1,0 +1,169 @@
+// The main window: its message filter, the close handshake and the engine's start-up, with the
+// whole way from a close request to the end of the message loop.
+#include "AppTestSupport.h"
+#include "UApp.h"
+#include "UGInstanceLock.h"
+#include "UGVirtualKeys.h"
+#include "UGameInstance.h"
+#include "UMainForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppIsClosing = false;
+        AppCanUnclose = true;
+    }
+    void TearDown() override {
+        AppIsClosing = false;
+        AppCanUnclose = true;
+        TApp::SetFrameLimit(0);
+    }
+    TAppEnvironment Env;
+};
+
+TEST_F(MainFormTest, AltCombinationsOtherThanEnterAndF4AreSwallowed) {
+    TMainForm Form(Env.Host, {});
+    struct Case {
+        TGHostEventKind Kind;
+        std::uint8_t Key;
+        bool AltHeld;
+        bool Swallowed;
+    };
+    const Case Cases[] = {
+        {heKeyDown, VK_MENU, false, false}, // Alt itself arrives as an ordinary key
+        {heKeyDown, VK_RETURN, true, false},
+        {heKeyDown, VK_F4, true, false},
+        {heKeyDown, 'X', true, true},
+        {heKeyDown, VK_TAB, true, true},
+        {heKeyDown, 'X', false, false},
+        {heKeyUp, 'X', true, false},
+    };
+    for (const Case& C : Cases) {
+        TGHostEvent Event;
+        Event.Kind = C.Kind;
+        Event.Key = C.Key;
+        Event.AltHeld = C.AltHeld;
+        EXPECT_EQ(Form.WndProc(Event), C.Swallowed) << int(C.Key) << " Alt " << C.AltHeld;
+    }
+}
+
+TEST_F(MainFormTest, TheExitHandlingRunsOnceAfterACloseRequest) {
+    TMainForm Form(Env.Host, {});
+    EXPECT_FALSE(HandleAppClosing());
+    EXPECT_FALSE(Form.FormCloseQuery()); // never closes the window itself
+    EXPECT_TRUE(AppIsClosing);
+    EXPECT_TRUE(HandleAppClosing());
+    EXPECT_FALSE(AppCanUnclose);
+    EXPECT_FALSE(HandleAppClosing());
+}
+
+TEST_F(MainFormTest, StartUpThenACloseRequestEndsTheProgramCleanly) {
+    TMainForm Form(Env.Host, {"-nosound"});
+    Form.FormCreate();
+    ASSERT_FALSE(Form.GetStartupFailed()) << (Env.Host.GetMessages().empty() ? "" : Env.Host.GetMessages()[0].Text);
+    ASSERT_NE(App, nullptr);
+    EXPECT_STREQ(App->ClassName(), "TApp");
+    EXPECT_TRUE(App->GetParameters().NoSound);
+    EXPECT_EQ(App->GetParameters().StartupLog, nullptr); // gone with the start-up
+    EXPECT_EQ(Form.GetCaption(), "Test");
+    EXPECT_EQ(Env.Host.GetTitle(), "Test");
+    EXPECT_FALSE(Env.Host.GetCursorVisible());
+    EXPECT_FALSE(App->GetShowDebugInfo());
+    EXPECT_EQ(App->GetWindowCount(), 1);
+    for (const char* Folder : {"Data", "Cache", "Temp"})
+        EXPECT_TRUE(std::filesystem::is_directory(Env.AppDataFolder() + "/" + Folder)) << Folder;
+
+    Env.Host.Show();
+    Env.Host.PushEvent(heClose);
+    Env.Pump->Run(); // ends by itself: close request, exit handling, bottom window hidden
+    EXPECT_TRUE(AppIsClosing);
+    EXPECT_FALSE(AppCanUnclose);
+    EXPECT_FALSE(App->GetWindow(0)->GetVisible());
+    EXPECT_TRUE(Env.Host.GetMessages().empty());
+}
+
+TEST_F(MainFormTest, TheFrameLimitEndsTheProgram) {
+    TApp::SetFrameLimit(5);
+    TMainForm Form(Env.Host, {});
+    Form.FormCreate();
+    Env.Host.Show();
+    Env.Pump->Run();
+    EXPECT_EQ(App->GetDrawnFrames(), 5);
+}
+
+TEST_F(MainFormTest, SwitchFilesSilenceMusicAndSound) {
+    const std::filesystem::path Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Env.Root.Path());
+    Env.Root.Put("configs/nomusic.cnf", "");
+    TMainForm Form(Env.Host, {});
+    Form.FormCreate();
+    std::filesystem::current_path(Previous);
+    ASSERT_FALSE(Form.GetStartupFailed());
+    const auto& Audio = *static_cast<TGNullAudioSink*>(App->GetAudioSink());
+    EXPECT_EQ(Audio.GetMusicVolume(), 0);
+    EXPECT_EQ(Audio.GetSoundVolume(), 100);
+}
+
+TEST(MainFormStartTest, AFailedStartShowsItsMessageAndEndsTheLoop) {
+    struct Case {
+        std::string File;    // a file of the data folder to damage
+        std::string Content; // empty: remove it
+        std::string Message; // "<data>" stands for the data folder
+    };
+    const Case Cases[] = {
+        {"Resources/cfg/Misc.cfg", "", "Resource \"Misc.cfg\" not found"},
+        {"VersionInfo.xml", "", "File <data>/VersionInfo.xml not found"},
+        {"VersionInfo.xml", "<VersionInfo CompanyName=\"C\" ProductName=\"P\"/>", "Attribute \"ProductVersion\" not found"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Message);
+        TAppEnvironment Local;
+        std::filesystem::remove(Local.Data + "/" + C.File);
+        if (!C.Content.empty()) Local.Root.Put("data/" + C.File, C.Content);
+        {
+            TMainForm Form(Local.Host, {});
+            Form.FormCreate();
+            EXPECT_TRUE(Form.GetStartupFailed());
+            EXPECT_TRUE(Local.Pump->GetTerminated());
+            ASSERT_EQ(Local.Host.GetMessages().size(), 1u);
+            EXPECT_EQ(Local.Host.GetMessages()[0].Kind, mkError);
+            EXPECT_EQ(Local.Host.GetMessages()[0].Caption, "Hidden Object"); // before the title is set
+            std::string Expected = C.Message;
+            if (const std::size_t At = Expected.find("<data>"); At != std::string::npos)
+                Expected.replace(At, 6, Local.Data);
+            const std::string Text = Local.Host.GetMessages()[0].Text;
+            EXPECT_NE(Text.find(Expected), std::string::npos) << Text;
+        }
+        EXPECT_EQ(App, nullptr);
+        EXPECT_EQ(AppFramework, nullptr);
+    }
+}
+
+TEST_F(MainFormTest, ASecondCopyIsTurnedAwayAndTheFirstKeepsItsGuard) {
+    TGInstanceLock Other; // another copy of the game on the same data folder
+    ASSERT_EQ(Other.Acquire(TGAppInfo().GetAppDataFolder() + "/" + InstanceLockName), lrAcquired);
+    EXPECT_FALSE(EnterGame(Env.Host));
+    ASSERT_EQ(Env.Host.GetMessages().size(), 1u);
+    EXPECT_EQ(Env.Host.GetMessages()[0].Text, "One instance of application is already running");
+    EXPECT_EQ(Env.Host.GetMessages()[0].Kind, mkWarning);
+    EXPECT_TRUE(Other.IsHeld());
+    Other.Release();
+    EXPECT_TRUE(EnterGame(Env.Host));
+    TGInstanceLock Third;
+    EXPECT_EQ(Third.Acquire(TGAppInfo().GetAppDataFolder() + "/" + InstanceLockName), lrHeldElsewhere);
+    LeaveGame();
+    EXPECT_EQ(Third.Acquire(TGAppInfo().GetAppDataFolder() + "/" + InstanceLockName), lrAcquired);
+}
+
+TEST_F(MainFormTest, WithoutAVersionFileTheGuardIsLeftToTheStartUp) {
+    std::filesystem::remove(Env.Data + "/VersionInfo.xml");
+    EXPECT_TRUE(EnterGame(Env.Host));
+    EXPECT_TRUE(Env.Host.GetMessages().empty());
+    LeaveGame();
+}
+
+} // namespace
