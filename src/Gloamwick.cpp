@@ -20,10 +20,12 @@ namespace {
 // --version: read the version file only, without creating the data folders.
 int PrintVersion() {
     const std::string VersionFile = TGAppInfo::GetBaseFolder() + "/VersionInfo.xml";
-    if (!std::filesystem::exists(VersionFile)) throw Exception(Format("File %s not found", VersionFile.c_str()));
+    if (!std::filesystem::exists(VersionFile))
+        throw Exception(Format("File %s not found", VersionFile.c_str()));
     TGXMLNode Version;
     Version.LoadFromFile(VersionFile);
-    std::printf("%s %s\n", Version.GetStrAttr("ProductName").c_str(), Version.GetStrAttr("ProductVersion").c_str());
+    std::printf("%s %s\n", Version.GetStrAttr("ProductName").c_str(),
+                Version.GetStrAttr("ProductVersion").c_str());
     return 0;
 }
 
@@ -40,7 +42,7 @@ int RunGame(IGWindowHost& Host, const TGameOptions& Options) {
         try {
             App->GetFrameSink()->SaveLastFrame(Options.Screenshot);
         } catch (const std::exception& E) {
-            ShowMessageEverywhere(Host, mkError, E.what());
+            Host.ShowMessage(mkError, GameTitle, E.what());
             return 1;
         }
     }
@@ -75,8 +77,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<IGWindowHost> Host;
     try {
-        if (Options.Headless) Host = std::make_unique<TGHeadlessWindowHost>();
-        else Host = std::make_unique<TGSDLWindowHost>(GameTitle);
+        if (Options.Headless)
+            Host = std::make_unique<TGHeadlessWindowHost>();
+        else
+            Host = std::make_unique<TGSDLWindowHost>(GameTitle);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "gloamwick: %s (--headless runs without a display)\n", E.what());
         return 1;

@@ -30,5 +30,6 @@ void TApp::Draw(bool& Success, std::int64_t TickCount) {
 
 void TApp::DrawDebugInfo(TGFont* Font) {
     inherited::DrawDebugInfo(Font);
-    DrawDebugLine(Font, int(DebugInfoLines().size()), Format("Version: %s", GetInfo().GetProductVersion().c_str()));
+    DrawDebugLine(Font, int(DebugInfoLines().size()),
+                  Format("Version: %s", GetInfo().GetProductVersion().c_str()));
 }

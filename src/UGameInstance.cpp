@@ -26,9 +26,9 @@ bool EnterGame(IGWindowHost& Host) {
         ShowExitMessage(Host, mkWarning, AlreadyRunningMessage);
         return false;
     case lrFailed:
-        ShowMessageEverywhere(Host, mkWarning,
-                              Format("Locking %s failed with: %s", LockFile.c_str(),
-                                     UniqueInstanceLock.GetError().c_str()));
+        Host.ShowMessage(
+            mkWarning, GameTitle,
+            Format("Locking %s failed with: %s", LockFile.c_str(), UniqueInstanceLock.GetError().c_str()));
         return true;
     }
     return true;

@@ -5,13 +5,6 @@
 #include <cstdlib>
 #include <thread>
 
-void ShowMessageEverywhere(IGWindowHost& Host, TGMessageKind Kind, const std::string& Text,
-                           const std::string& Caption) {
-    // The headless host writes the line itself.
-    if (!Host.IsHeadless()) WriteMessageToStderr(Caption, Text);
-    Host.ShowMessage(Kind, Caption, Text);
-}
-
 void ShowExitMessage(IGWindowHost& Host, TGMessageKind Kind, const std::string& Text, int ExitCode,
                      const std::string& Caption) {
     if (!Host.IsHeadless()) {
@@ -21,5 +14,5 @@ void ShowExitMessage(IGWindowHost& Host, TGMessageKind Kind, const std::string& 
             std::_Exit(ExitCode);
         }).detach();
     }
-    ShowMessageEverywhere(Host, Kind, Text, Caption);
+    Host.ShowMessage(Kind, Caption, Text);
 }

@@ -9,10 +9,10 @@
 struct TGameOptions {
     bool Help = false;
     bool Version = false;
-    bool Headless = false;      // no window, no sound
-    std::string DataFolder;     // empty: the program's folder
-    std::int64_t Frames = 0;    // stop after this many drawn frames; 0: run until closed
-    std::string Screenshot;     // write the last drawn frame here at the end
+    bool Headless = false;             // no window, no sound
+    std::string DataFolder;            // empty: the program's folder
+    std::int64_t Frames = 0;           // stop after this many drawn frames; 0: run until closed
+    std::string Screenshot;            // write the last drawn frame here at the end
     std::vector<std::string> Switches; // everything else, for the framework
 };
 

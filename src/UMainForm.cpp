@@ -5,6 +5,7 @@
 #include "UFileConfigManager.h"
 #include "UGEventPump.h"
 #include "UGVirtualKeys.h"
+#include "UGameMessages.h"
 #include "UStartupLog.h"
 
 bool AppIsClosing = false;
@@ -82,7 +83,8 @@ void TMainForm::FormCreate() {
         App->Show(new TBlankScreen());
     } catch (const std::exception& E) {
         FStartupFailed = true;
-        FHost.ShowMessage(mkError, FCaption, E.what());
+        // The program ends after this message: it must not wait for a reader who is not there.
+        ShowExitMessage(FHost, mkError, E.what(), 1, FCaption);
         FHost.Minimize();
         if (EventPump) EventPump->Terminate();
     }

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 TGApp* App = nullptr;
 
-const std::array<float, 17> CSpeedAdjustment = {0.05f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f, 1.1f,  1.25f,
+const std::array<float, 17> CSpeedAdjustment = {0.05f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f, 1.1f, 1.25f,
                                                 1.5f,  2.0f, 2.5f,  3.0f, 4.0f,  5.0f, 7.5f, 10.0f};
 
 namespace {
@@ -97,12 +97,14 @@ void TGApp::Initialize() {
         FParameters.NoCache = true;
     }
     CreateResourceLibrary();
-    if (!FParameters.ResourcesLocation.empty()) LoadDepository(WithoutExtension(FParameters.ResourcesLocation), false);
+    if (!FParameters.ResourcesLocation.empty())
+        LoadDepository(WithoutExtension(FParameters.ResourcesLocation), false);
 
     ReadLanguageSelection();
     const std::string Localized = "localization/" + FLanguage;
     const std::string LocalizedPath = ResolvePathIgnoringCase(FInfo->GetAppBaseFolder(), Localized);
-    const std::string LocalizedArchive = ResolvePathIgnoringCase(FInfo->GetAppBaseFolder(), Localized + ".sfs");
+    const std::string LocalizedArchive =
+        ResolvePathIgnoringCase(FInfo->GetAppBaseFolder(), Localized + ".sfs");
     std::error_code Ec;
     if (fs::is_directory(LocalizedPath, Ec) || fs::is_regular_file(LocalizedArchive, Ec))
         LoadDepository(Localized, true);
@@ -142,15 +144,20 @@ void TGApp::LoadDepository(const std::string& PathOrFileName, bool Current) {
         if (Path.empty()) throw Exception("Invalid ResourcesLocation: " + PathOrFileName);
     }
     std::error_code Ec;
-    if (fs::is_regular_file(Archive, Ec)) MountDepository(Archive, true, Current);
-    else if (fs::is_directory(Path, Ec)) MountDepository(Path, false, Current);
-    else throw Exception("Invalid ResourcesLocation: " + Path);
+    if (fs::is_regular_file(Archive, Ec))
+        MountDepository(Archive, true, Current);
+    else if (fs::is_directory(Path, Ec))
+        MountDepository(Path, false, Current);
+    else
+        throw Exception("Invalid ResourcesLocation: " + Path);
 }
 
 void TGApp::MountDepository(const std::string& Path, bool IsArchive, bool Current) {
     if (IsArchive) return; // archives are the resource library's business
-    if (!Current) FResourcesFolder = Path;
-    else FCurrentResourcesFolder = Path;
+    if (!Current)
+        FResourcesFolder = Path;
+    else
+        FCurrentResourcesFolder = Path;
 }
 
 TGConfig* TGApp::GetCfg(std::string_view URL) {
@@ -302,7 +309,8 @@ std::vector<std::string> TGApp::DebugInfoLines() {
     const IGFrameSink* Device = FFrameSink.get();
     Lines.push_back(Format("FPS: %d", Device ? int(Round(Device->GetFPS())) : 0));
     Lines.push_back(Format("CPU: %d%%", FCPUMeter->GetLoad()));
-    Lines.push_back(Format("Video: %.2f Mb", Device ? double(Device->GetVideoMemoryUsage()) / 1048576.0 : 0.0));
+    Lines.push_back(
+        Format("Video: %.2f Mb", Device ? double(Device->GetVideoMemoryUsage()) / 1048576.0 : 0.0));
     Lines.push_back("Heap: " + FormatHeapKb(HeapBytesInUse()) + " Kb");
     Lines.push_back(Format("Mouse: %d,%d", FMousePos.X, FMousePos.Y));
     Lines.push_back(Format("Poly: %d", Device ? Device->GetPolyCount() : 0));
@@ -461,8 +469,10 @@ void TGApp::MouseUp(TGMouseButton Button) {
 
 void TGApp::MouseMove(TGPoint Pos) {
     Guarded([&] {
-        if (FParameters.LockMouseIfIncative && !FAppActive) FInactiveMousePos = Pos;
-        else FMousePos = Pos;
+        if (FParameters.LockMouseIfIncative && !FAppActive)
+            FInactiveMousePos = Pos;
+        else
+            FMousePos = Pos;
         if (IGAppWindow* Top = GetTopWindow()) Top->MouseMove();
     });
 }

@@ -9,8 +9,9 @@
 
 std::string FormatHeapKb(std::uint64_t Bytes) {
     const unsigned K = unsigned((Bytes / 1024) % 1000);
-    std::string Text = Bytes < 1024000 ? Format("%u,", K)
-                                       : Format("%llu %.3u,", static_cast<unsigned long long>(Bytes / 1024000), K);
+    std::string Text = Bytes < 1024000
+                           ? Format("%u,", K)
+                           : Format("%llu %.3u,", static_cast<unsigned long long>(Bytes / 1024000), K);
     return Text + Format("%.3u", unsigned(Bytes % 1024));
 }
 
@@ -34,7 +35,8 @@ void TGCPUMeter::Sample(std::int64_t NowMs, double CPUSeconds, int Processors) {
         return;
     }
     if (NowMs - FLastMs < 200) return;
-    const double Load = (CPUSeconds - FLastCPU) / (double(NowMs - FLastMs) / 1000.0) / (Processors > 0 ? Processors : 1);
+    const double Load =
+        (CPUSeconds - FLastCPU) / (double(NowMs - FLastMs) / 1000.0) / (Processors > 0 ? Processors : 1);
     FRing[std::size_t(FNext)] = Load * 100.0;
     FNext = (FNext + 1) % int(FRing.size());
     FLastMs = NowMs;

@@ -53,8 +53,10 @@ bool TGNullFrameSink::IsFullScreen() const {
 
 void TGNullFrameSink::SwitchDisplayModes() {
     ++FModeSwitches;
-    if (FHost) FHost->SetFullScreen(!FHost->GetFullScreen());
-    else FFullScreen = !FFullScreen;
+    if (FHost)
+        FHost->SetFullScreen(!FHost->GetFullScreen());
+    else
+        FFullScreen = !FFullScreen;
 }
 
 namespace {
@@ -75,8 +77,8 @@ void PNGWarning(png_structp, png_const_charp) {}
 bool WriteRows(png_structp Png, png_infop Info, std::FILE* File, int Width, int Height, const png_byte* Row) {
     if (setjmp(png_jmpbuf(Png))) return false;
     png_init_io(Png, File);
-    png_set_IHDR(Png, Info, png_uint_32(Width), png_uint_32(Height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(Png, Info, png_uint_32(Width), png_uint_32(Height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(Png, Info);
     for (int Y = 0; Y < Height; ++Y)
         png_write_row(Png, Row);

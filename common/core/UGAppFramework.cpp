@@ -34,12 +34,18 @@ TGCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TGCommandLine Result;
     for (std::size_t I = 0; I < Args.size(); ++I) {
         const std::string Arg = Lower(Args[I]);
-        if (Arg == "-nosound") Result.NoSound = true;
-        else if (Arg == "-p") Result.Mode = mPlayBack;
-        else if (Arg == "-r") Result.Mode = mRecord;
-        else if (Arg == "-t") Result.Mode = mPlayTest;
-        else if (Arg == "-file" && I + 1 < Args.size()) Result.FileName = Args[++I];
-        else if (Arg == "-url" && I + 1 < Args.size()) Result.PlaytestScriptURL = Args[++I];
+        if (Arg == "-nosound")
+            Result.NoSound = true;
+        else if (Arg == "-p")
+            Result.Mode = mPlayBack;
+        else if (Arg == "-r")
+            Result.Mode = mRecord;
+        else if (Arg == "-t")
+            Result.Mode = mPlayTest;
+        else if (Arg == "-file" && I + 1 < Args.size())
+            Result.FileName = Args[++I];
+        else if (Arg == "-url" && I + 1 < Args.size())
+            Result.PlaytestScriptURL = Args[++I];
     }
     return Result;
 }
@@ -102,7 +108,8 @@ void TGAppFramework::InitFromCommandLine(const TGAppParams& Params, const std::v
     if (Line.NoSound) Copy.NoSound = true;
     if (!Line.PlaytestScriptURL.empty()) Copy.PlaytestScriptURL = Line.PlaytestScriptURL;
     std::string FileName = Line.FileName;
-    if (!FileName.empty() && FileName.front() != '/') FileName = FAppInfo->GetRecordingsFolder() + "/" + FileName;
+    if (!FileName.empty() && FileName.front() != '/')
+        FileName = FAppInfo->GetRecordingsFolder() + "/" + FileName;
     switch (Line.Mode) {
     case mRun:
         InitRun(Copy);

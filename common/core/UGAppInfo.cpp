@@ -73,7 +73,8 @@ TGAppInfo::TGAppInfo() {
     FAppBaseFolder = WithoutTrailingSeparator(GetBaseFolder());
     const std::string VersionFile = FAppBaseFolder + "/VersionInfo.xml";
     std::error_code Ec;
-    if (!fs::is_regular_file(VersionFile, Ec)) throw Exception(Format("File %s not found", VersionFile.c_str()));
+    if (!fs::is_regular_file(VersionFile, Ec))
+        throw Exception(Format("File %s not found", VersionFile.c_str()));
     TGXMLNode Version;
     Version.LoadFromFile(VersionFile);
     FCompanyName = Version.GetStrAttr("CompanyName");

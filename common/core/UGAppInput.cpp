@@ -64,6 +64,8 @@ void TGAppInput::OnActivate() {
 void TGAppInput::OnDeactivate() {
     if (!FEnabled || !FAppActive) return;
     FAppActive = false;
+    // A full-screen game is minimised by the application's OnBeforeDeactivate handler (the main
+    // window's); the desktop's full-screen mode needs no hidden window besides.
     inherited::AppDeactivate();
 }
 

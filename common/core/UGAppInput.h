@@ -28,6 +28,7 @@ class TGAppInput : public TGAppPlugin {
     float GetMouseScaling() const { return FMouseScaling; }
     void SetMouseScaling(float Value) { FMouseScaling = Value; }
     TGInputTimer& GetTimer() { return FTimer; }
+    IGWindowHost* GetControl() const { return FControl; }
     bool GetAppActive() const { return FAppActive; }
     // The raw window position of the last mouse move.
     TGPoint GetMousePos() const { return FMousePos; }

@@ -19,7 +19,8 @@ void TGConfig::SaveToStream(TGStream& Stream) const {
 
 void TGConfig::AssignTo(TGObject* Dest) const {
     auto* Target = dynamic_cast<TGConfig*>(Dest);
-    if (!Target) throw EInvalidCast(
+    if (!Target)
+        throw EInvalidCast(
             Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
     Target->FXML->LoadFromString(FXML->SaveToString());
 }

@@ -34,8 +34,8 @@ private:
 
 // One entry of a folder, as the directory stores it.
 struct TGSFSEntryInfo {
-    std::string Name;             // name inside its folder, as stored; empty for the root
-    bool IsDirectory = false;     //
+    std::string Name; // name inside its folder, as stored; empty for the root
+    bool IsDirectory = false;
     std::uint64_t Size = 0;       // stored bytes (the directory's FileSize); 0 for folders. The
                                   // content size of a compressed entry is GetContentInfo's.
     std::uint32_t Attributes = 0; // TGSFSAttribute bits
@@ -96,7 +96,7 @@ public:
     TGSFSContentInfo GetContentInfo(std::string_view Path) const;
 
 private:
-    TGSFSArchive(std::shared_ptr<TGSFSPageFile> PageFile);
+    explicit TGSFSArchive(std::shared_ptr<TGSFSPageFile> PageFile);
     // The index of the file entry Path names; raises ESFSError when it is none.
     int FindFileIndex(std::string_view Path) const;
     // Content stream of a file entry; raises ESFSError for damage found while opening.

@@ -16,9 +16,10 @@ const TGSFSLevelInfo Levels[SFSCompressionLevelCount] = {
     {"bzipNormal", saBzip2, 6, 1048576}, {"bzipMax", saBzip2, 9, 1572864},
 };
 
-// Slicing by eight: Table[K][B] is the CRC of byte B followed by K zero bytes, so that eight
-// bytes are folded in with eight independent lookups instead of a chain of eight.
-using TGCrcTables = std::array<std::array<std::uint16_t, 256>, 8>;
+// Slicing by sixteen: Table[K][B] is the CRC of byte B followed by K zero bytes, so that sixteen
+// bytes are folded in with independent lookups instead of a chain of sixteen. Block checks run over
+// every byte read from an archive, so this sits on the path that must keep up with zlib.
+using TGCrcTables = std::array<std::array<std::uint16_t, 256>, 16>;
 
 constexpr TGCrcTables MakeCrcTables() {
     TGCrcTables Tables{};
@@ -28,7 +29,7 @@ constexpr TGCrcTables MakeCrcTables() {
             Crc = (Crc & 1) ? (Crc >> 1) ^ 0xA001u : Crc >> 1;
         Tables[0][Byte] = static_cast<std::uint16_t>(Crc);
     }
-    for (int K = 1; K < 8; ++K)
+    for (std::size_t K = 1; K < 16; ++K)
         for (unsigned Byte = 0; Byte < 256; ++Byte) {
             const std::uint16_t Previous = Tables[K - 1][Byte];
             Tables[K][Byte] = static_cast<std::uint16_t>((Previous >> 8) ^ Tables[0][Previous & 0xFF]);
@@ -37,6 +38,57 @@ constexpr TGCrcTables MakeCrcTables() {
 }
 
 constexpr TGCrcTables CrcTables = MakeCrcTables();
+
+// Folds sixteen bytes into the CRC. Two 64-bit loads and shifts instead of sixteen byte loads
+// leave the load ports to the tables.
+inline std::uint32_t CrcStep(std::uint32_t Crc, const std::uint8_t* P) {
+    const auto& T = CrcTables;
+    std::uint64_t A, B;
+    std::memcpy(&A, P, 8);
+    std::memcpy(&B, P + 8, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        A = __builtin_bswap64(A);
+        B = __builtin_bswap64(B);
+    }
+    A ^= Crc;
+    return T[15][A & 0xFF] ^ T[14][(A >> 8) & 0xFF] ^ T[13][(A >> 16) & 0xFF] ^ T[12][(A >> 24) & 0xFF] ^
+           T[11][(A >> 32) & 0xFF] ^ T[10][(A >> 40) & 0xFF] ^ T[9][(A >> 48) & 0xFF] ^ T[8][A >> 56] ^
+           T[7][B & 0xFF] ^ T[6][(B >> 8) & 0xFF] ^ T[5][(B >> 16) & 0xFF] ^ T[4][(B >> 24) & 0xFF] ^
+           T[3][(B >> 32) & 0xFF] ^ T[2][(B >> 40) & 0xFF] ^ T[1][(B >> 48) & 0xFF] ^ T[0][B >> 56];
+}
+
+constexpr std::size_t CrcLane = 256;
+constexpr std::size_t CrcRound = 4 * CrcLane;
+
+// The CRC state after a further Bytes zero bytes, as two byte-indexed tables: shifting is linear,
+// so the images of the state's low and high byte combine by XOR.
+using TGCrcShift = std::array<std::array<std::uint16_t, 256>, 2>;
+
+constexpr TGCrcShift MakeCrcShift(std::size_t Bytes) {
+    std::uint16_t Basis[16] = {};
+    for (int Bit = 0; Bit < 16; ++Bit) {
+        std::uint32_t C = 1u << Bit;
+        for (std::size_t I = 0; I < Bytes; ++I)
+            C = (C >> 8) ^ CrcTables[0][C & 0xFF];
+        Basis[Bit] = static_cast<std::uint16_t>(C);
+    }
+    TGCrcShift Shift{};
+    for (unsigned Byte = 0; Byte < 256; ++Byte)
+        for (int Bit = 0; Bit < 8; ++Bit)
+            if (Byte & (1u << Bit)) {
+                Shift[0][Byte] ^= Basis[Bit];
+                Shift[1][Byte] ^= Basis[Bit + 8];
+            }
+    return Shift;
+}
+
+constexpr TGCrcShift CrcShift1 = MakeCrcShift(CrcLane);
+constexpr TGCrcShift CrcShift2 = MakeCrcShift(2 * CrcLane);
+constexpr TGCrcShift CrcShift3 = MakeCrcShift(3 * CrcLane);
+
+inline std::uint32_t CrcShift(const TGCrcShift& Shift, std::uint32_t Crc) {
+    return Shift[0][Crc & 0xFF] ^ Shift[1][(Crc >> 8) & 0xFF];
+}
 
 constexpr std::int64_t FileTimeUnixOffset = 11644473600; // seconds from 1601 to 1970
 constexpr std::int64_t FileTimeTicksPerSecond = 10000000;
@@ -121,17 +173,25 @@ std::uint32_t SFSXorCheck(const void* Data, std::size_t Count) {
 
 std::uint16_t SFSCrc16(const void* Data, std::size_t Count, std::uint16_t Crc) {
     const auto* P = static_cast<const std::uint8_t*>(Data);
-    const auto& T = CrcTables;
     std::uint32_t C = Crc;
-    while (Count >= 8) {
-        const std::uint32_t X = C ^ (P[0] | static_cast<std::uint32_t>(P[1]) << 8);
-        C = T[7][X & 0xFF] ^ T[6][X >> 8] ^ T[5][P[2]] ^ T[4][P[3]] ^ T[3][P[4]] ^ T[2][P[5]] ^ T[1][P[6]] ^
-            T[0][P[7]];
-        P += 8;
-        Count -= 8;
+    // Four independent lanes hide the latency of each step's lookups; the lanes' values are
+    // merged after every round, which the CRC's linearity allows.
+    while (Count >= CrcRound) {
+        std::uint32_t L1 = 0, L2 = 0, L3 = 0;
+        for (std::size_t At = 0; At < CrcLane; At += 16) {
+            C = CrcStep(C, P + At);
+            L1 = CrcStep(L1, P + CrcLane + At);
+            L2 = CrcStep(L2, P + 2 * CrcLane + At);
+            L3 = CrcStep(L3, P + 3 * CrcLane + At);
+        }
+        C = CrcShift(CrcShift3, C) ^ CrcShift(CrcShift2, L1) ^ CrcShift(CrcShift1, L2) ^ L3;
+        P += CrcRound;
+        Count -= CrcRound;
     }
+    for (; Count >= 16; P += 16, Count -= 16)
+        C = CrcStep(C, P);
     while (Count-- > 0)
-        C = (C >> 8) ^ T[0][(C ^ *P++) & 0xFF];
+        C = (C >> 8) ^ CrcTables[0][(C ^ *P++) & 0xFF];
     return static_cast<std::uint16_t>(C);
 }
 

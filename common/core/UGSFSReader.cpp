@@ -276,10 +276,17 @@ std::unique_ptr<TGSFSArchive> TGSFSArchive::Open(const std::string& FileName) {
     if (!fs::exists(FileName, Code))
         throw ESFSError(FileName, Format("File '%s' not found", FileName.c_str()));
     const fs::path Folder = fs::path(FileName).parent_path();
-    auto PageFile = std::make_shared<TGSFSPageFile>(
-        std::make_unique<TGFileStream>(FileName, fmOpenRead), FileName,
-        [Folder](const std::string& Name) { return OpenSiblingPart(Folder, Name); });
-    return std::unique_ptr<TGSFSArchive>(new TGSFSArchive(std::move(PageFile)));
+    try {
+        auto PageFile = std::make_shared<TGSFSPageFile>(
+            std::make_unique<TGFileStream>(FileName, fmOpenRead), FileName,
+            [Folder](const std::string& Name) { return OpenSiblingPart(Folder, Name); });
+        return std::unique_ptr<TGSFSArchive>(new TGSFSArchive(std::move(PageFile)));
+    } catch (const ESFSError&) {
+        throw;
+    } catch (const EStreamError& E) {
+        // A folder, a file without read permission, a failing disk: still the archive's failure.
+        throw ESFSError(FileName, E.Message());
+    }
 }
 
 std::unique_ptr<TGSFSArchive> TGSFSArchive::Open(std::unique_ptr<TGStream> Stream,

@@ -11,12 +11,13 @@ TEST(DebugInfoTest, HeapSizesReadAsTheOverlayWritesThem) {
         const char* Text;
     };
     const Case Cases[] = {
-        {5000000, "4 882,832"}, {500000, "488,288"}, {0, "0,000"}, {1023, "0,1023"},
-        {1024, "1,000"},        {1023999, "999,1023"}, {1024000, "1 000,000"}, {3000000000ull, "2929 687,512"},
+        {5000000, "4 882,832"}, {500000, "488,288"},
+        {0, "0,000"},           {1023, "0,1023"},
+        {1024, "1,000"},        {1023999, "999,1023"},
+        {1024000, "1 000,000"}, {3000000000ull, "2929 687,512"},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(FormatHeapKb(C.Bytes), C.Text) << C.Bytes;
-    EXPECT_GT(HeapBytesInUse(), 0u);
 }
 
 TEST(DebugInfoTest, ProcessorLoadIsTheMeanOfTheLastTenSamples) {

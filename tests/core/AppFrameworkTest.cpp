@@ -49,7 +49,8 @@ TEST(CommandLineTest, SwitchesAreMatchedIgnoringCaseAndTheLastModeWins) {
 // A recorder or player that remembers which file it was made for.
 class TFakeRecordingPlugin : public TGAppPlugin {
     TG_CLASS(TFakeRecordingPlugin, TGAppPlugin)
-    TFakeRecordingPlugin(std::string AKind, std::string AFileName) : Kind(std::move(AKind)), FileName(std::move(AFileName)) {}
+    TFakeRecordingPlugin(std::string AKind, std::string AFileName)
+        : Kind(std::move(AKind)), FileName(std::move(AFileName)) {}
     std::string Kind;
     std::string FileName;
 };
@@ -57,8 +58,10 @@ class TFakeRecordingPlugin : public TGAppPlugin {
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TGAppFramework::SetRecorderFactory([](const std::string& File) { return new TFakeRecordingPlugin("Recorder", File); });
-        TGAppFramework::SetPlayerFactory([](const std::string& File) { return new TFakeRecordingPlugin("Player", File); });
+        TGAppFramework::SetRecorderFactory(
+            [](const std::string& File) { return new TFakeRecordingPlugin("Recorder", File); });
+        TGAppFramework::SetPlayerFactory(
+            [](const std::string& File) { return new TFakeRecordingPlugin("Player", File); });
     }
     void TearDown() override {
         TGAppFramework::SetRecorderFactory(nullptr);
@@ -117,7 +120,9 @@ TEST_F(FrameworkTest, RecordingNamesFollowTheModeAndThePath) {
     {
         TGAppFramework Framework;
         Framework.InitFromCommandLine(Env.Params(), {"-r"});
-        EXPECT_TRUE(std::regex_match(FileOf(Framework), std::regex(Recordings + "/\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.rec")))
+        EXPECT_TRUE(
+            std::regex_match(FileOf(Framework),
+                             std::regex(Recordings + "/\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.rec")))
             << FileOf(Framework);
     }
     {

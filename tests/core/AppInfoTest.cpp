@@ -13,8 +13,8 @@ TEST(AppInfoTest, MajorVersionIsMajorDotTwoDigitMinor) {
         const char* Major;
     };
     const Case Cases[] = {
-        {"1.0.0", "1.00"}, {"1.0.0.3", "1.00"}, {"2.5", "2.05"}, {"3", "3.00"},
-        {"10.12.1", "10.12"}, {"1.123", "1.123"},
+        {"1.0.0", "1.00"}, {"1.0.0.3", "1.00"},  {"2.5", "2.05"},
+        {"3", "3.00"},     {"10.12.1", "10.12"}, {"1.123", "1.123"},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(TGAppInfo::MajorVersionOf(C.Version), C.Major) << C.Version;
@@ -53,10 +53,13 @@ TEST(AppInfoTest, BrokenVersionFilesRaiseTheDesignedMessages) {
         {"", "File " + File + " not found"},
         {"<VersionInfo CompanyName=\"C\" ProductName=\"P\"/>", "Attribute \"ProductVersion\" not found"},
         {"<VersionInfo ProductName=\"P\" ProductVersion=\"1\"/>", "Attribute \"CompanyName\" not found"},
-        {"<VersionInfo CompanyName=\"C\" ProductName=\"P\" ProductVersion=\"one\"/>", "'one' is not a valid integer value"},
+        {"<VersionInfo CompanyName=\"C\" ProductName=\"P\" ProductVersion=\"one\"/>",
+         "'one' is not a valid integer value"},
         // Names of folders under the data root, taken from a file: they must not lead elsewhere.
-        {"<VersionInfo CompanyName=\"..\" ProductName=\"P\" ProductVersion=\"1\"/>", "cannot name a folder: \"..\""},
-        {"<VersionInfo CompanyName=\"C\" ProductName=\"a/../../b\" ProductVersion=\"1\"/>", "cannot name a folder"},
+        {"<VersionInfo CompanyName=\"..\" ProductName=\"P\" ProductVersion=\"1\"/>",
+         "cannot name a folder: \"..\""},
+        {"<VersionInfo CompanyName=\"C\" ProductName=\"a/../../b\" ProductVersion=\"1\"/>",
+         "cannot name a folder"},
         {"<VersionInfo CompanyName=\"C\" ProductName=\"\" ProductVersion=\"1\"/>", "cannot name a folder"},
         {"<VersionInfo", "VersionInfo.xml"},
     };

@@ -51,8 +51,8 @@ TEST_F(LiveRunTest, FramesArePacedAndInputArrivesBetweenThem) {
     EXPECT_EQ(App->GetMousePos(), (TGPoint{50, 25}));
     EXPECT_EQ(Input->GetMousePos(), (TGPoint{100, 50}));
     // Each frame draws, then advances; input comes between frames.
-    const std::vector<std::string> Expected{"Bottom:AppActivate", "Bottom:Draw",       "Bottom:Update",
-                                            "Bottom:Draw",        "Bottom:Update",     "Bottom:MouseMove",
+    const std::vector<std::string> Expected{"Bottom:AppActivate", "Bottom:Draw",   "Bottom:Update",
+                                            "Bottom:Draw",        "Bottom:Update", "Bottom:MouseMove",
                                             "Bottom:KeyDown 65",  "Bottom:Draw"};
     ASSERT_GE(Log.size(), Expected.size());
     EXPECT_EQ(std::vector<std::string>(Log.begin(), Log.begin() + long(Expected.size())), Expected);

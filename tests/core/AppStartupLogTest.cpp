@@ -21,7 +21,9 @@ TEST(StartupLogTest, CachingAndLoadingShareTheBar) {
     };
     const Case Cases[] = {
         // Caching fills three quarters, loading after it the last quarter.
-        {false, false, {{true, 0.4, 30}, {true, 1.0, 75}, {false, 0, 75}, {false, 50, 87}, {false, 100, 100}}},
+        {false,
+         false,
+         {{true, 0.4, 30}, {true, 1.0, 75}, {false, 0, 75}, {false, 50, 87}, {false, 100, 100}}},
         // Without preloading caching fills the whole bar.
         {true, false, {{true, 0.4, 40}, {true, 0.125, 12}, {true, 0.135, 14}}},
         // Without caching, or before any caching, loading has the whole bar.
@@ -33,10 +35,12 @@ TEST(StartupLogTest, CachingAndLoadingShareTheBar) {
         TGHeadlessWindowHost Host;
         TStartupLog Log(&Host, C.NoPreload, C.NoCache, &Clock);
         for (const Step& S : C.Steps) {
-            SCOPED_TRACE(::testing::Message() << "NoPreload " << C.NoPreload << " NoCache " << C.NoCache << " "
-                                              << (S.Caching ? "caching " : "progress ") << S.Value);
-            if (S.Caching) Log.SetCachingProgress(float(S.Value));
-            else Log.SetProgress(std::int32_t(S.Value));
+            SCOPED_TRACE(::testing::Message() << "NoPreload " << C.NoPreload << " NoCache " << C.NoCache
+                                              << " " << (S.Caching ? "caching " : "progress ") << S.Value);
+            if (S.Caching)
+                Log.SetCachingProgress(float(S.Value));
+            else
+                Log.SetProgress(std::int32_t(S.Value));
             EXPECT_EQ(Log.GetForm().GetPosition(), S.Position);
             // The bar picture is 250 pixels wide: 2.5 pixels per percent, truncated.
             EXPECT_EQ(Host.GetProgress().BarWidth, int(S.Position * 2.5));

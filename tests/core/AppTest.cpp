@@ -15,14 +15,15 @@ namespace {
 // Exposes what the tests look at and records the data mounted.
 class TTestApp : public TGApp {
     TG_CLASS(TTestApp, TGApp)
-    using TGApp::TGApp;
     using TGApp::DebugInfoLines;
     using TGApp::PushWindow;
+    using TGApp::TGApp;
     std::vector<std::string> Mounted;
 
 protected:
     void MountDepository(const std::string& Path, bool IsArchive, bool Current) override {
-        Mounted.push_back(std::string(Current ? "current " : "common ") + (IsArchive ? "archive " : "folder ") + Path);
+        Mounted.push_back(std::string(Current ? "current " : "common ") +
+                          (IsArchive ? "archive " : "folder ") + Path);
         inherited::MountDepository(Path, IsArchive, Current);
     }
 };
@@ -62,13 +63,11 @@ TEST_F(AppTest, FrameTimeIsClampedAndScaled) {
         float Interval;
     };
     const Step Steps[] = {
-        {10, 0, 0.010f},
-        {210, 0, 0.050f},  // 200 ms later: at most 50 ms of game time
-        {210, 0, 0.001f},  // the same tick count: at least 1 ms
-        {100, 0, 0.001f},  // backwards counts as nothing, then 1 ms
-        {111, 4, 0.022f},  // speed index 4: x2
-        {122, -6, 0.00055f},
-        {172, 10, 0.5f},   // 50 ms x10
+        {10, 0, 0.010f},     {210, 0, 0.050f}, // 200 ms later: at most 50 ms of game time
+        {210, 0, 0.001f},                      // the same tick count: at least 1 ms
+        {100, 0, 0.001f},                      // backwards counts as nothing, then 1 ms
+        {111, 4, 0.022f},                      // speed index 4: x2
+        {122, -6, 0.00055f}, {172, 10, 0.5f},  // 50 ms x10
     };
     for (const Step& S : Steps) {
         SCOPED_TRACE(S.Tick);
@@ -213,8 +212,12 @@ TEST_F(AppTest, ActivationTellsTheWindowsBottomUpAndThePauseFollowsIt) {
     Log.clear();
     std::vector<std::string> Events;
     A->OnActivate = [&](TGObject*) { Events.push_back("activate"); };
-    A->OnBeforeDeactivate = [&](TGObject*) { Events.push_back("before:" + std::to_string(A->GetAppActive())); };
-    A->OnDeactivate = [&](TGObject*) { Events.push_back("deactivate:" + std::to_string(Audio().IsPaused())); };
+    A->OnBeforeDeactivate = [&](TGObject*) {
+        Events.push_back("before:" + std::to_string(A->GetAppActive()));
+    };
+    A->OnDeactivate = [&](TGObject*) {
+        Events.push_back("deactivate:" + std::to_string(Audio().IsPaused()));
+    };
     A->AppActivate();
     A->AppActivate(); // already active: nothing
     A->AppDeactivate();
@@ -286,8 +289,9 @@ TEST_F(AppTest, AModalWindowBlocksUntilItIsHiddenAndIsThenPopped) {
     EXPECT_EQ(A->GetTopWindow(), &Bottom);
     EXPECT_EQ(A->GetWindowCount(), 1);
     // Advanced once before the loop, then by frames, with input reaching the modal window.
-    EXPECT_EQ(Log, (std::vector<std::string>{"Bottom:Deactivate", "Modal:Update", "Modal:KeyDown 75", "Modal:Draw",
-                                             "Modal:Update", "Modal:Draw", "Modal:Update", "Bottom:Activate"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"Bottom:Deactivate", "Modal:Update", "Modal:KeyDown 75", "Modal:Draw",
+                                        "Modal:Update", "Modal:Draw", "Modal:Update", "Bottom:Activate"}));
 }
 
 TEST_F(AppTest, AModalWindowIsPoppedWhenTheProgramTerminates) {
@@ -418,7 +422,8 @@ TEST_F(AppTest, AnArchiveWinsOverAFolderAndNamesIgnoreCase) {
 
 TEST_F(AppTest, TheLanguageFileSelectsTheLocalisedData) {
     Env.Root.Put("data/Localization/LOC.CFG",
-                 "<Languages><Loc Lang=\"FRA\"/><Loc Lang=\"DEU\" Current=\"True\"/><Loc Lang=\"ITA\" Current=\"True\"/></Languages>");
+                 "<Languages><Loc Lang=\"FRA\"/><Loc Lang=\"DEU\" Current=\"True\"/><Loc Lang=\"ITA\" "
+                 "Current=\"True\"/></Languages>");
     Env.Root.Put("data/Localization/deu/cfg/Misc.cfg", "<Misc Fullscreen=\"True\"/>");
     Start();
     EXPECT_EQ(A->GetLanguage(), "DEU");
@@ -428,7 +433,8 @@ TEST_F(AppTest, TheLanguageFileSelectsTheLocalisedData) {
     EXPECT_TRUE(A->GetCfg("Misc.cfg")->GetXML().GetBoolAttr("Fullscreen"));
 
     A.reset();
-    Env.Root.Put("data/Localization/LOC.CFG", "<Languages><Loc Lang=\"../../etc\" Current=\"1\"/></Languages>");
+    Env.Root.Put("data/Localization/LOC.CFG",
+                 "<Languages><Loc Lang=\"../../etc\" Current=\"1\"/></Languages>");
     EXPECT_THROW(Start(), Exception);
 }
 

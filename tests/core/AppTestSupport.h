@@ -46,7 +46,8 @@ private:
     std::string FPath;
 };
 
-inline std::string VersionInfoXML(const std::string& Version, const std::string& Company = "Hollowmere Works") {
+inline std::string VersionInfoXML(const std::string& Version,
+                                  const std::string& Company = "Hollowmere Works") {
     return "<?xml version=\"1.0\"?>\r\n<VersionInfo CompanyName=\"" + Company +
            "\" ProductName=\"Gloamwick - Tarrow Affair\" ProductVersion=\"" + Version + "\"/>\r\n";
 }
@@ -74,8 +75,10 @@ public:
         Pump.reset();
         SetClock(FPreviousClock);
         TGAppInfo::SetBaseFolder("");
-        if (FPreviousHome.empty()) unsetenv("GLOAMWICK_DATA_HOME");
-        else setenv("GLOAMWICK_DATA_HOME", FPreviousHome.c_str(), 1);
+        if (FPreviousHome.empty())
+            unsetenv("GLOAMWICK_DATA_HOME");
+        else
+            setenv("GLOAMWICK_DATA_HOME", FPreviousHome.c_str(), 1);
     }
     TAppEnvironment(const TAppEnvironment&) = delete;
     TAppEnvironment& operator=(const TAppEnvironment&) = delete;

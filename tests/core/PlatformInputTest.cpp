@@ -58,15 +58,17 @@ TEST(KeyMapTest, TypedTextBecomesWindows1252) {
     };
     const Case Cases[] = {
         {"abc", "abc"},
-        {"\xC3\xA9", "\xE9"},                 // é
-        {"\xE2\x82\xAC", "\x80"},             // € sits in the 0x80 row
-        {"\xE2\x80\x9C" "x", "\x93x"},        // “
-        {"\xC5\x93", "\x9C"},                 // œ
-        {"\xE4\xB8\xAD", ""},                 // no place in the code page
-        {"\xF0\x9F\x98\x80!", "!"},           // neither has an emoji
-        {"\xC3", ""},                         // truncated
-        {"\x80x", "x"},                       // stray continuation byte
-        {"\xC0\x80", ""},                     // overlong NUL
+        {"\xC3\xA9", "\xE9"},     // é
+        {"\xE2\x82\xAC", "\x80"}, // € sits in the 0x80 row
+        {"\xE2\x80\x9C"
+         "x",
+         "\x93x"},                  // “
+        {"\xC5\x93", "\x9C"},       // œ
+        {"\xE4\xB8\xAD", ""},       // no place in the code page
+        {"\xF0\x9F\x98\x80!", "!"}, // neither has an emoji
+        {"\xC3", ""},               // truncated
+        {"\x80x", "x"},             // stray continuation byte
+        {"\xC0\x80", ""},           // overlong NUL
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Utf8);
@@ -82,24 +84,25 @@ TEST(LetterboxTest, WindowPixelsMapToBackBufferPixels) {
         TGPoint BufferPos;
     };
     const Case Cases[] = {
-        {{800, 600}, {0, 0}, {0, 0}},          // the exact size maps one to one
+        {{800, 600}, {0, 0}, {0, 0}}, // the exact size maps one to one
         {{800, 600}, {799, 599}, {799, 599}},
         {{1600, 1200}, {1599, 1199}, {799, 599}}, // doubled
         {{1600, 1200}, {3, 3}, {1, 1}},
-        {{1000, 600}, {100, 0}, {0, 0}},       // bars of 100 left and right
-        {{1000, 600}, {99, 300}, {-1, 300}},   // on the bar: outside the buffer
+        {{1000, 600}, {100, 0}, {0, 0}},     // bars of 100 left and right
+        {{1000, 600}, {99, 300}, {-1, 300}}, // on the bar: outside the buffer
         {{1000, 600}, {900, 300}, {800, 300}},
-        {{800, 800}, {400, 100}, {400, 0}},    // bars of 100 above and below
+        {{800, 800}, {400, 100}, {400, 0}}, // bars of 100 above and below
     };
     for (const Case& C : Cases) {
-        SCOPED_TRACE(::testing::Message() << C.Window.X << "x" << C.Window.Y << " at " << C.WindowPos.X << ","
-                                          << C.WindowPos.Y);
+        SCOPED_TRACE(::testing::Message()
+                     << C.Window.X << "x" << C.Window.Y << " at " << C.WindowPos.X << "," << C.WindowPos.Y);
         EXPECT_EQ(WindowToBuffer(C.WindowPos, C.Window, Buffer), C.BufferPos);
     }
     EXPECT_EQ(LetterboxRect({1000, 600}, Buffer), (TGRect{100, 0, 900, 600}));
     // Warping the mouse to a buffer pixel lands on a window pixel that maps back to it (when the
     // window is not smaller than the buffer, where several buffer pixels share a window pixel).
-    for (const TGPoint Window : {TGPoint{800, 600}, TGPoint{1024, 768}, TGPoint{1920, 1080}, TGPoint{1000, 601}})
+    for (const TGPoint Window :
+         {TGPoint{800, 600}, TGPoint{1024, 768}, TGPoint{1920, 1080}, TGPoint{1000, 601}})
         for (const TGPoint Pos : {TGPoint{0, 0}, TGPoint{400, 300}, TGPoint{799, 599}, TGPoint{123, 456}})
             EXPECT_EQ(WindowToBuffer(BufferToWindow(Pos, Window, Buffer), Window, Buffer), Pos)
                 << Window.X << "x" << Window.Y << " " << Pos.X << "," << Pos.Y;

@@ -7,12 +7,11 @@
 
 namespace {
 
-const char* const MiscDocument =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-    "<Misc SecondsPerSpeechLine=\"4\" Fullscreen=\"False\">\r\n"
-    "  <ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\"/>\r\n"
-    "  <ToolTip ShortDelay=\"0.6\"/>\r\n"
-    "</Misc>\r\n";
+const char* const MiscDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                 "<Misc SecondsPerSpeechLine=\"4\" Fullscreen=\"False\">\r\n"
+                                 "  <ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\"/>\r\n"
+                                 "  <ToolTip ShortDelay=\"0.6\"/>\r\n"
+                                 "</Misc>\r\n";
 
 TEST(ConfigTest, LoadsSavesAndCopiesTheWholeTree) {
     TGConfig Config;

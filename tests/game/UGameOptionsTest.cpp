@@ -1,6 +1,6 @@
 // The program's own options.
-#include "UGError.h"
 #include "UGameOptions.h"
+#include "UGError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The main window: its message filter, the close handshake and the engine's start-up, with the
 // whole way from a close request to the end of the message loop.
+#include "UMainForm.h"
 #include "AppTestSupport.h"
 #include "UApp.h"
 #include "UGInstanceLock.h"
 #include "UGVirtualKeys.h"
 #include "UGameInstance.h"
-#include "UMainForm.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,8 @@ TEST_F(MainFormTest, AltCombinationsOtherThanEnterAndF4AreSwallowed) {
     };
     const Case Cases[] = {
         {heKeyDown, VK_MENU, false, false}, // Alt itself arrives as an ordinary key
-        {heKeyDown, VK_RETURN, true, false},
-        {heKeyDown, VK_F4, true, false},
-        {heKeyDown, 'X', true, true},
-        {heKeyDown, VK_TAB, true, true},
-        {heKeyDown, 'X', false, false},
-        {heKeyUp, 'X', true, false},
+        {heKeyDown, VK_RETURN, true, false}, {heKeyDown, VK_F4, true, false}, {heKeyDown, 'X', true, true},
+        {heKeyDown, VK_TAB, true, true},     {heKeyDown, 'X', false, false},  {heKeyUp, 'X', true, false},
     };
     for (const Case& C : Cases) {
         TGHostEvent Event;
@@ -64,7 +60,8 @@ TEST_F(MainFormTest, TheExitHandlingRunsOnceAfterACloseRequest) {
 TEST_F(MainFormTest, StartUpThenACloseRequestEndsTheProgramCleanly) {
     TMainForm Form(Env.Host, {"-nosound"});
     Form.FormCreate();
-    ASSERT_FALSE(Form.GetStartupFailed()) << (Env.Host.GetMessages().empty() ? "" : Env.Host.GetMessages()[0].Text);
+    ASSERT_FALSE(Form.GetStartupFailed())
+        << (Env.Host.GetMessages().empty() ? "" : Env.Host.GetMessages()[0].Text);
     ASSERT_NE(App, nullptr);
     EXPECT_STREQ(App->ClassName(), "TApp");
     EXPECT_TRUE(App->GetParameters().NoSound);
@@ -117,7 +114,8 @@ TEST(MainFormStartTest, AFailedStartShowsItsMessageAndEndsTheLoop) {
     const Case Cases[] = {
         {"Resources/cfg/Misc.cfg", "", "Resource \"Misc.cfg\" not found"},
         {"VersionInfo.xml", "", "File <data>/VersionInfo.xml not found"},
-        {"VersionInfo.xml", "<VersionInfo CompanyName=\"C\" ProductName=\"P\"/>", "Attribute \"ProductVersion\" not found"},
+        {"VersionInfo.xml", "<VersionInfo CompanyName=\"C\" ProductName=\"P\"/>",
+         "Attribute \"ProductVersion\" not found"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Message);

@@ -1,6 +1,6 @@
 // Developer switches: presence, values byte for byte, and names that ignore case.
-#include "AppTestSupport.h"
 #include "UFileConfigManager.h"
+#include "AppTestSupport.h"
 #include "UGError.h"
 
 #include <gtest/gtest.h>

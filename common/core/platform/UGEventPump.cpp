@@ -50,8 +50,10 @@ void TGEventPump::Run() {
 
 void TGEventPump::HandleMessage() {
     TGHostEvent Event;
-    if (NextEvent(Event)) Dispatch(Event);
-    else Idle();
+    if (NextEvent(Event))
+        Dispatch(Event);
+    else
+        Idle();
 }
 
 void TGEventPump::ProcessMessages() {

@@ -63,7 +63,8 @@ void TGHeadlessWindowHost::WaitEvent(int Milliseconds) {
     if (FEvents.empty()) GetClock().Sleep(Milliseconds);
 }
 
-void TGHeadlessWindowHost::ShowMessage(TGMessageKind Kind, const std::string& Caption, const std::string& Text) {
+void TGHeadlessWindowHost::ShowMessage(TGMessageKind Kind, const std::string& Caption,
+                                       const std::string& Text) {
     FMessages.push_back({Kind, Caption, Text});
     if (!FQuiet) WriteMessageToStderr(Caption, Text);
 }

@@ -146,8 +146,10 @@ std::string Utf8ToWin1252(std::string_view Text) {
         bool Valid = I + Length <= Text.size();
         for (int K = 1; Valid && K < Length; ++K) {
             const unsigned char Next = static_cast<unsigned char>(Text[I + K]);
-            if ((Next & 0xC0) != 0x80) Valid = false;
-            else Code = (Code << 6) | (Next & 0x3F);
+            if ((Next & 0xC0) != 0x80)
+                Valid = false;
+            else
+                Code = (Code << 6) | (Next & 0x3F);
         }
         if (!Valid) {
             ++I;

@@ -197,11 +197,18 @@ void TGSDLWindowHost::ShowMessage(TGMessageKind Kind, const std::string& Caption
     const Uint32 Flags = Kind == mkError     ? SDL_MESSAGEBOX_ERROR
                          : Kind == mkWarning ? SDL_MESSAGEBOX_WARNING
                                              : SDL_MESSAGEBOX_INFORMATION;
+    // The line on stderr always: for logs and terminals, and for a display that cannot show a
+    // box (no fonts on a bare X server).
+    WriteMessageToStderr(Caption, Text);
     if (SDL_ShowSimpleMessageBox(Flags, Caption.c_str(), Text.c_str(), nullptr) != 0)
-        WriteMessageToStderr(Caption, Text);
+        ODSF("Message box: %s", SDL_GetError());
 }
 
 void TGSDLWindowHost::PresentBlankFrame() {
+    // The blank frame never changes: paint it only when the window lost its picture, instead
+    // of copying 800 x 600 black pixels to the display 90 times a second.
+    if (!FNeedsRepaint) return;
+    FNeedsRepaint = false;
     if (SDL_Surface* Surface = SDL_GetWindowSurface(FWindow)) {
         SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
         SDL_UpdateWindowSurface(FWindow);
@@ -304,6 +311,10 @@ void TGSDLWindowHost::Translate(const SDL_Event& Raw) {
     case SDL_WINDOWEVENT:
         if (Raw.window.windowID != FWindowID) return; // the progress window refuses to close
         switch (Raw.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            FNeedsRepaint = true;
+            return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             Event.Kind = heActivate;
             break;

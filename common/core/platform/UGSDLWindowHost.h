@@ -56,4 +56,5 @@ private:
     std::deque<TGHostEvent> FPending;
     TGPoint FBufferSize{800, 600};
     bool FReportedMinimized = false;
+    bool FNeedsRepaint = true;
 };

@@ -26,7 +26,8 @@ TGPoint WindowToBuffer(TGPoint WindowPos, TGPoint WindowSize, TGPoint BufferSize
     const auto Map = [](int Pos, int Start, int Extent, int Buffer) {
         return int(std::floor((double(Pos - Start) + 0.5) * Buffer / Extent));
     };
-    return {Map(WindowPos.X, R.Left, R.Width(), BufferSize.X), Map(WindowPos.Y, R.Top, R.Height(), BufferSize.Y)};
+    return {Map(WindowPos.X, R.Left, R.Width(), BufferSize.X),
+            Map(WindowPos.Y, R.Top, R.Height(), BufferSize.Y)};
 }
 
 TGPoint BufferToWindow(TGPoint BufferPos, TGPoint WindowSize, TGPoint BufferSize) {
@@ -36,7 +37,8 @@ TGPoint BufferToWindow(TGPoint BufferPos, TGPoint WindowSize, TGPoint BufferSize
     const auto Map = [](int Pos, int Start, int Extent, int Buffer) {
         return Start + int(std::floor((Pos + 0.5) * Extent / Buffer));
     };
-    return {Map(BufferPos.X, R.Left, R.Width(), BufferSize.X), Map(BufferPos.Y, R.Top, R.Height(), BufferSize.Y)};
+    return {Map(BufferPos.X, R.Left, R.Width(), BufferSize.X),
+            Map(BufferPos.Y, R.Top, R.Height(), BufferSize.Y)};
 }
 
 void WriteMessageToStderr(const std::string& Caption, const std::string& Text) {

@@ -33,11 +33,11 @@ enum TGMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
 struct TGHostEvent {
     TGHostEventKind Kind = heNone;
-    std::uint8_t Key = 0;  // virtual-key code
-    char Char = 0;         // Windows-1252
+    std::uint8_t Key = 0; // virtual-key code
+    char Char = 0;        // Windows-1252
     TGMouseButton Button = mbLeft;
-    TGPoint Pos;           // back-buffer pixels
-    bool AltHeld = false;  // Alt was held when the key went down (a "system key" on Windows)
+    TGPoint Pos;          // back-buffer pixels
+    bool AltHeld = false; // Alt was held when the key went down (a "system key" on Windows)
 };
 
 enum TGMessageKind : std::uint8_t { mkInformation, mkWarning, mkError };
@@ -88,7 +88,8 @@ public:
     // Moves the system cursor to a back-buffer position.
     virtual void WarpMouse(TGPoint Pos) = 0;
 
-    // A modal message box without owner window; on a host without display, one line on stderr.
+    // A modal message box without owner window, and one line on stderr ("Caption: Text"); a host
+    // without display writes only the line.
     virtual void ShowMessage(TGMessageKind Kind, const std::string& Caption, const std::string& Text) = 0;
 
     // Shows a black frame, as long as nothing draws real ones.

@@ -17,7 +17,8 @@ TFileConfigManager Manager;
 
 TFileConfigManager* const FCM = &Manager;
 
-TFileConfigManager::TFileConfigManager(TGObject* AOwner, std::string Base) : TGObject(AOwner), FBase(std::move(Base)) {}
+TFileConfigManager::TFileConfigManager(TGObject* AOwner, std::string Base)
+    : TGObject(AOwner), FBase(std::move(Base)) {}
 
 std::string TFileConfigManager::PropFileName(std::string_view Name) {
     return Format("configs\\%.*s.cnf", int(Name.size()), Name.data());
@@ -49,6 +50,7 @@ std::string TFileConfigManager::GetStrPropDef(std::string_view Name, std::string
 void TFileConfigManager::SetStrProp(std::string_view Name, std::string_view Value) const {
     std::string FileName = HostFileName(Name);
     if (FileName.empty())
-        throw EFOpenError(Format("Cannot create file \"%s\". Invalid switch name", PropFileName(Name).c_str()));
+        throw EFOpenError(
+            Format("Cannot create file \"%s\". Invalid switch name", PropFileName(Name).c_str()));
     WriteFile(FileName, Value);
 }
