@@ -2,6 +2,8 @@
 
 #include "UGError.h"
 #include "UGEventPump.h"
+#include "UFileConfigManager.h"
+#include "UResourceLoader.h"
 
 namespace {
 
@@ -21,6 +23,18 @@ void TApp::Initialize() {
     GetInfo().GetCacheFolder();
     GetInfo().GetTempFolder();
     GetCfg("Misc.cfg");
+}
+
+TGResourceLibrary* TApp::GetResourceLibraryClass() {
+    auto* Library = new TResourceLibrary(this);
+    // Queued resources wait while the game is in the background, unless the switch says not to.
+    Library->GetResourceLoader().GetThreads().SetCanLoad(
+        [this] { return GetAppActive() || FCM->GetBoolProp("LoadWhenDeactivated"); });
+    return Library;
+}
+
+TGFileSystem* TApp::GetSingleFileSystemClass(const std::string& FileName) {
+    return new TSingleFileSystem(nullptr, FileName);
 }
 
 void TApp::Draw(bool& Success, std::int64_t TickCount) {

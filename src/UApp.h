@@ -19,4 +19,8 @@ class TApp : public TGApp {
 protected:
     // The engine's overlay, and the version line once more on top.
     void DrawDebugInfo(TGFont* Font) override;
+    // The thread-safe library and archive file system, because resources load on the loader
+    // threads too.
+    TGResourceLibrary* GetResourceLibraryClass() override;
+    TGFileSystem* GetSingleFileSystemClass(const std::string& FileName) override;
 };

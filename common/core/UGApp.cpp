@@ -3,6 +3,10 @@
 #include "UGAppDebugInfo.h"
 #include "UGConfig.h"
 #include "UGEventPump.h"
+#include "UGFileSystem.h"
+#include "UGLangDictionary.h"
+#include "UGResourceLibrary.h"
+#include "UGSingleFileSystem.h"
 #include "UGPathResolver.h"
 #include "UGUtils.h"
 #include "UGVirtualKeys.h"
@@ -100,6 +104,7 @@ void TGApp::Initialize() {
     if (!FParameters.ResourcesLocation.empty())
         LoadDepository(WithoutExtension(FParameters.ResourcesLocation), false);
 
+    SelectLanguage(FLanguage);
     ReadLanguageSelection();
     const std::string Localized = "localization/" + FLanguage;
     const std::string LocalizedPath = ResolvePathIgnoringCase(FInfo->GetAppBaseFolder(), Localized);
@@ -152,30 +157,46 @@ void TGApp::LoadDepository(const std::string& PathOrFileName, bool Current) {
         throw Exception("Invalid ResourcesLocation: " + Path);
 }
 
+void TGApp::CreateResourceLibrary() {
+    TGConfig::Register();
+    FResourceLib = GetResourceLibraryClass();
+}
+
+void TGApp::FreeResourceLibrary() {
+    TGObject::Free(FResourceLib);
+    FResourceLib = nullptr;
+}
+
+TGResourceLibrary* TGApp::GetResourceLibraryClass() { return new TGResourceLibrary(this); }
+
+TGFileSystem* TGApp::GetSingleFileSystemClass(const std::string& FileName) {
+    return new TGSingleFileSystem(nullptr, FileName);
+}
+
 void TGApp::MountDepository(const std::string& Path, bool IsArchive, bool Current) {
-    if (IsArchive) return; // archives are the resource library's business
-    if (!Current)
-        FResourcesFolder = Path;
-    else
-        FCurrentResourcesFolder = Path;
+    TGPtr<TGFileSystem> FileSystem(IsArchive ? GetSingleFileSystemClass(Path) : new TGNativeFileSystem(nullptr, Path));
+    if (FParameters.ResourceStatistics) FileSystem->EnableUsageStatistics();
+    FResourceLib->Load(FileSystem.release(), Current ? rdtCurrent : rdtCommon);
+}
+
+void TGApp::SelectLanguage(const std::string& Lang) {
+    FLanguage = Lang;
+    LangDictionary().SetCurrentLanguage(Lang);
+}
+
+void TGApp::WriteResourcesUsage() {
+    if (TGFileSystem* FileSystem = FResourceLib ? FResourceLib->GetFileSystem() : nullptr)
+        FileSystem->GenerateUsageReport(FInfo->GetAppBaseFolder() + "/ResourcesUsage.txt");
+}
+
+TGResource* TGApp::GetResource(std::string_view URL) {
+    if (!FResourceLib) throw Error(Format("Resource \"%.*s\" not found", int(URL.size()), URL.data()));
+    return FResourceLib->GetResource(URL);
 }
 
 TGConfig* TGApp::GetCfg(std::string_view URL) {
-    for (const auto& Entry : FConfigs)
-        if (SameURL(Entry.first, URL)) return Entry.second;
-    // The current language's data takes the place of the common data.
-    for (const std::string* Folder : {&FCurrentResourcesFolder, &FResourcesFolder}) {
-        if (Folder->empty()) continue;
-        const std::string FileName = ResolvePathIgnoringCase(*Folder, "cfg\\" + std::string(URL));
-        std::error_code Ec;
-        if (FileName.empty() || !fs::is_regular_file(FileName, Ec)) continue;
-        TGPtr<TGConfig> Config(new TGConfig());
-        Config->LoadFromFile(FileName);
-        Config->SetOwner(this);
-        FConfigs.emplace_back(std::string(URL), Config.get());
-        return Config.release();
-    }
-    throw Exception(Format("Resource \"%.*s\" not found", int(URL.size()), URL.data()));
+    if (!FResourceLib) throw Error(Format("Resource \"%.*s\" not found", int(URL.size()), URL.data()));
+    return FResourceLib->Get<TGConfig>(URL);
 }
 
 void TGApp::Finalize() {

@@ -20,7 +20,10 @@
 
 class TGConfig;
 class TGCPUMeter;
+class TGFileSystem;
 class TGFont;
+class TGResource;
+class TGResourceLibrary;
 
 // Game speed factors, indexed by SpeedAdjustment from MinSpeedAdjustment to MaxSpeedAdjustment;
 // 0 is normal speed.
@@ -93,10 +96,13 @@ class TGApp : public TGAppPlugin {
     // The start-up log dies after start-up; the copy of the parameters must not keep it.
     void ForgetStartupLog() { FParameters.StartupLog = nullptr; }
 
-    // A configuration document of the game data ("Misc.cfg" is cfg/Misc.cfg), loaded on first
-    // use and kept; raises "Resource \"%s\" not found" when it does not exist. A seam: the
-    // resource library takes this over.
-    virtual TGConfig* GetCfg(std::string_view URL);
+    // The library of every loaded resource; null before Initialize and after Finalize.
+    TGResourceLibrary* GetResourceLibrary() const { return FResourceLib; }
+    // A resource of the game data by URL, loaded on first use; raises "Resource \"%s\" not
+    // found" when no depository holds it.
+    TGResource* GetResource(std::string_view URL);
+    // A configuration document ("Misc.cfg" is the file cfg/Misc.cfg of the data).
+    TGConfig* GetCfg(std::string_view URL);
 
     void SetSystemCursorVisible(bool Value);
     bool GetSystemCursorVisible() const { return FSystemCursorVisible; }
@@ -137,13 +143,16 @@ protected:
     virtual std::unique_ptr<IGFrameSink> CreateGraphicsDevice();
     virtual void CreateParticlePool(int Size) { (void)Size; }
     virtual void FreeParticlePool() {}
-    virtual void CreateResourceLibrary() {}
-    virtual void FreeResourceLibrary() {}
-    // Hands the found archive or folder to the resource library; by default remembers the
-    // common folder, which GetCfg reads from.
+    // Registers the resource classes and creates the library (of GetResourceLibraryClass).
+    virtual void CreateResourceLibrary();
+    virtual void FreeResourceLibrary();
+    // The classes the application uses for its resources; the game installs thread-safe ones.
+    virtual TGResourceLibrary* GetResourceLibraryClass();
+    virtual TGFileSystem* GetSingleFileSystemClass(const std::string& FileName);
+    // Hands the found archive or folder to the resource library as its common or current data.
     virtual void MountDepository(const std::string& Path, bool IsArchive, bool Current);
     // Makes Lang the dictionary's current language.
-    virtual void SelectLanguage(const std::string& Lang) { FLanguage = Lang; }
+    virtual void SelectLanguage(const std::string& Lang);
     // "System.fnt", else the first font of the library, else null (no overlay).
     virtual TGFont* FindSystemFont() { return nullptr; }
     // Draws the cursor graphic at the mouse position; the graphics subsystem fills it in.
@@ -154,8 +163,8 @@ protected:
     virtual void DrawDebugLine(TGFont* Font, int Line, const std::string& Text);
     // Live particles of the shared pool, for the overlay.
     virtual int GetLiveParticleCount() const { return 0; }
-    // The resource-usage report of ResourceStatistics runs.
-    virtual void WriteResourcesUsage() {}
+    // The resource-usage report of ResourceStatistics runs: ResourcesUsage.txt beside the data.
+    virtual void WriteResourcesUsage();
 
     // The overlay's lines (without the version line).
     std::vector<std::string> DebugInfoLines();
@@ -195,10 +204,7 @@ private:
     std::unique_ptr<IGAudioSink> FAudioSink;
     std::unique_ptr<IGFrameSink> FFrameSink;
     std::string FLanguage = "ENG";
-    // The common and the current language's data folders, while no resource library exists.
-    std::string FResourcesFolder;
-    std::string FCurrentResourcesFolder;
-    std::vector<std::pair<std::string, TGConfig*>> FConfigs; // owned as objects of this one
+    TGResourceLibrary* FResourceLib = nullptr; // owned
     std::int64_t FDrawnFrames = 0;
     std::unique_ptr<TGCPUMeter> FCPUMeter;
 };

@@ -3,24 +3,29 @@
 #include "UGError.h"
 #include "UGStream.h"
 
-TGConfig::TGConfig(TGObject* AOwner) : TGClonableObject(AOwner), FXML(new TGXMLNode(this)) {}
+TGConfig::TGConfig(TGObject* AOwner) : TGResource(AOwner), FXML(new TGXMLNode(this)) {}
 
-void TGConfig::LoadFromStream(TGStream& Stream, std::string_view Name) {
-    FXML->LoadFromStream(Stream, Name);
+void TGConfig::Register() { RegisterResource<TGConfig>("cfg", {".cfg"}); }
+
+void TGConfig::LoadFromStream(TGStream& Stream, TGResourceLibrary* Resources) {
+    (void)Resources;
+    FXML->LoadFromStream(Stream, GetURL());
 }
 
-void TGConfig::LoadFromFile(const std::string& FileName) {
-    FXML->LoadFromFile(FileName);
+void TGConfig::LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) {
+    (void)Resources;
+    FXML->Assign(&XML);
 }
 
-void TGConfig::SaveToStream(TGStream& Stream) const {
-    FXML->SaveToStream(Stream);
-}
+TGPtr<TGXMLNode> TGConfig::SaveToXML() const { return TGPtr<TGXMLNode>(static_cast<TGXMLNode*>(FXML->Clone(nullptr))); }
+
+void TGConfig::LoadFromFile(const std::string& FileName) { FXML->LoadFromFile(FileName); }
 
 void TGConfig::AssignTo(TGObject* Dest) const {
     auto* Target = dynamic_cast<TGConfig*>(Dest);
     if (!Target)
         throw EInvalidCast(
             Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
-    Target->FXML->LoadFromString(FXML->SaveToString());
+    TGResource::AssignTo(Dest);
+    Target->FXML->LoadFromString(FXML->SaveToString(), GetURL());
 }

@@ -4,6 +4,7 @@
 #include "UGApp.h"
 #include "UGConfig.h"
 #include "UGError.h"
+#include "UGSFS.h"
 #include "UGVirtualKeys.h"
 
 #include <gtest/gtest.h>
@@ -406,11 +407,14 @@ TEST_F(AppTest, InitializeSizesAndCentresTheWindowAndFindsTheData) {
 }
 
 TEST_F(AppTest, AnArchiveWinsOverAFolderAndNamesIgnoreCase) {
-    Env.Root.Put("data/resources.SFS", "archive");
+    TGSFSWriter Archive;
+    Archive.AddFile("cfg\\Misc.cfg", "<Misc Source=\"archive\"/>");
+    Env.Root.Put("data/resources.SFS", Archive.SaveToString());
     TGAppParams Params = Env.Params();
     Params.ResourcesLocation = "RESOURCES.sfs";
     Start(Params);
     EXPECT_EQ(A->Mounted, (std::vector<std::string>{"common archive " + Env.Data + "/resources.SFS"}));
+    EXPECT_EQ(A->GetCfg("misc.cfg")->GetXML().GetStrAttr("Source"), "archive");
     try {
         A->LoadDepository("Missing", false);
         ADD_FAILURE() << "no error";

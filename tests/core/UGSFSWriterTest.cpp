@@ -115,9 +115,10 @@ TEST_P(TGSFSRoundTripTest, EveryLevelAndPageLayoutReadsBackWhatWasWritten) {
         EXPECT_EQ(Root, Order);
         // Folders added on the way keep the spelling they were first given.
         EXPECT_EQ(Archive->List("Images").size(), 2u);
-        EXPECT_EQ(Archive->GetContentInfo("OnePage.raw").StoredSize,
-                  Level == sfsNone ? Config.PageSize - 32
-                                   : Archive->GetContentInfo("OnePage.raw").StoredSize);
+        // Raw, a file of one page's data fills exactly one data page.
+        if (Level == sfsNone) {
+            EXPECT_EQ(Archive->GetContentInfo("OnePage.raw").StoredSize, Config.PageSize - 32);
+        }
     }
 }
 
@@ -139,33 +140,31 @@ TEST(TGSFSWriterTest, ArchivesSpanningSeveralFreeSpaceRegionsOpen) {
 }
 
 TEST(TGSFSWriterTest, RefusesNamesAndOptionsTheFormatCannotHold) {
-    struct TGCase {
-        const char* Path;
-        const char* Problem;
-    } const Cases[] = {
-        {"", "a file needs a name"},
-        {"a\\\\b.txt", "\"\" cannot be the name"},
-        {"..\\escape.txt", "\"..\" cannot be the name"},
-        {"a/./b.txt", "\".\" cannot be the name"},
-        {"bad\nname.txt", "\"bad?name.txt\" cannot be the name"},
-        {"Folder", "is already in the archive"},
-        {"FOLDER", "differs only in case from \"Folder\""},
-        {"Folder\\x.txt\\y.txt", "\"x.txt\" is a file in the archive, not a folder"},
-        {"folder\\x.TXT", "differs only in case from \"x.txt\""},
-    };
+    // Writer holds the file "Folder" and "Other\x.txt"; Nested holds "Folder\x.txt".
     TGSFSWriter Writer;
     Writer.AddFile("Folder", "file first");
     Writer.AddFile("Other\\x.txt", "x");
     TGSFSWriter Nested;
     Nested.AddFile("Folder\\x.txt", "x");
+    struct TGCase {
+        TGSFSWriter& Target;
+        const char* Path;
+        const char* Problem;
+    } const Cases[] = {
+        {Writer, "", "a file needs a name"},
+        {Writer, "a\\\\b.txt", "\"\" cannot be the name"},
+        {Writer, "..\\escape.txt", "\"..\" cannot be the name"},
+        {Writer, "a/./b.txt", "\".\" cannot be the name"},
+        {Writer, "bad\nname.txt", "\"bad?name.txt\" cannot be the name"},
+        {Writer, "Folder", "is already in the archive"},
+        {Writer, "FOLDER", "differs only in case from \"Folder\""},
+        {Nested, "Folder\\x.txt\\y.txt", "\"x.txt\" is a file in the archive, not a folder"},
+        {Nested, "folder\\x.TXT", "differs only in case from \"x.txt\""},
+    };
     for (const TGCase& Case : Cases) {
         SCOPED_TRACE(Case.Path);
-        TGSFSWriter& Target =
-            std::string(Case.Path).starts_with("Folder\\") || std::string(Case.Path).starts_with("folder\\")
-                ? Nested
-                : Writer;
         try {
-            Target.AddFile(Case.Path, "content");
+            Case.Target.AddFile(Case.Path, "content");
             ADD_FAILURE() << "no exception";
         } catch (const ESFSError& E) {
             EXPECT_NE(std::string(E.what()).find(Case.Problem), std::string::npos) << E.what();
