@@ -1,8 +1,8 @@
 #include "UApp.h"
 
+#include "UFileConfigManager.h"
 #include "UGError.h"
 #include "UGEventPump.h"
-#include "UFileConfigManager.h"
 #include "UResourceLoader.h"
 
 namespace {

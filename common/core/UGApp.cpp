@@ -5,9 +5,9 @@
 #include "UGEventPump.h"
 #include "UGFileSystem.h"
 #include "UGLangDictionary.h"
+#include "UGPathResolver.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
-#include "UGPathResolver.h"
 #include "UGUtils.h"
 #include "UGVirtualKeys.h"
 #include "UGXMLNode.h"
@@ -167,14 +167,17 @@ void TGApp::FreeResourceLibrary() {
     FResourceLib = nullptr;
 }
 
-TGResourceLibrary* TGApp::GetResourceLibraryClass() { return new TGResourceLibrary(this); }
+TGResourceLibrary* TGApp::GetResourceLibraryClass() {
+    return new TGResourceLibrary(this);
+}
 
 TGFileSystem* TGApp::GetSingleFileSystemClass(const std::string& FileName) {
     return new TGSingleFileSystem(nullptr, FileName);
 }
 
 void TGApp::MountDepository(const std::string& Path, bool IsArchive, bool Current) {
-    TGPtr<TGFileSystem> FileSystem(IsArchive ? GetSingleFileSystemClass(Path) : new TGNativeFileSystem(nullptr, Path));
+    TGPtr<TGFileSystem> FileSystem(IsArchive ? GetSingleFileSystemClass(Path)
+                                             : new TGNativeFileSystem(nullptr, Path));
     if (FParameters.ResourceStatistics) FileSystem->EnableUsageStatistics();
     FResourceLib->Load(FileSystem.release(), Current ? rdtCurrent : rdtCommon);
 }

@@ -5,7 +5,9 @@
 
 TGConfig::TGConfig(TGObject* AOwner) : TGResource(AOwner), FXML(new TGXMLNode(this)) {}
 
-void TGConfig::Register() { RegisterResource<TGConfig>("cfg", {".cfg"}); }
+void TGConfig::Register() {
+    RegisterResource<TGConfig>("cfg", {".cfg"});
+}
 
 void TGConfig::LoadFromStream(TGStream& Stream, TGResourceLibrary* Resources) {
     (void)Resources;
@@ -17,9 +19,13 @@ void TGConfig::LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) {
     FXML->Assign(&XML);
 }
 
-TGPtr<TGXMLNode> TGConfig::SaveToXML() const { return TGPtr<TGXMLNode>(static_cast<TGXMLNode*>(FXML->Clone(nullptr))); }
+TGPtr<TGXMLNode> TGConfig::SaveToXML() const {
+    return TGPtr<TGXMLNode>(static_cast<TGXMLNode*>(FXML->Clone(nullptr)));
+}
 
-void TGConfig::LoadFromFile(const std::string& FileName) { FXML->LoadFromFile(FileName); }
+void TGConfig::LoadFromFile(const std::string& FileName) {
+    FXML->LoadFromFile(FileName);
+}
 
 void TGConfig::AssignTo(TGObject* Dest) const {
     auto* Target = dynamic_cast<TGConfig*>(Dest);

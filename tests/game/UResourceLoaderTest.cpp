@@ -1,9 +1,11 @@
 #include "UResourceLoader.h"
 #include "MemoryFileSystem.h"
+#include "UGSFS.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <latch>
 
@@ -156,6 +158,39 @@ TEST_F(ResourceLoaderTest, LoaderThreadsGetTheirShareOfTheTime) {
     EXPECT_NEAR(Auxiliary / (Main + Auxiliary), 0.8, 0.05);
     EXPECT_LT(HandOvers, 200);
     EXPECT_GT(HandOvers, 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SingleFileSystemTest, ThreadsReadPrivateCopiesThatRefuseWrites) {
+    const auto Folder = std::filesystem::temp_directory_path() / ("gw-sfs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    const std::string File = (Folder / "Resources.sfs").string();
+    TGSFSWriter Writer;
+    for (int I = 0; I < 8; ++I)
+        Writer.AddFile("gfx\\File" + std::to_string(I) + ".txt", std::string(5000 + I, char('a' + I)));
+    Writer.SaveToFile(File);
+
+    TSingleFileSystem Archive(nullptr, File);
+    std::vector<std::future<bool>> Readers;
+    for (int I = 0; I < 8; ++I)
+        Readers.push_back(std::async(std::launch::async, [&Archive, I] {
+            bool Ok = true;
+            for (int Round = 0; Round < 50; ++Round) {
+                auto Stream = Archive.CreateStream("gfx/file" + std::to_string(I) + ".TXT", fmOpenRead);
+                Ok = Ok && Stream->ReadAll() == std::string(5000 + I, char('a' + I));
+            }
+            return Ok;
+        }));
+    for (auto& Reader : Readers)
+        EXPECT_TRUE(Reader.get());
+
+    auto Stream = Archive.CreateStream("gfx\\File0.txt", fmOpenRead);
+    EXPECT_THROW(Stream->WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(Archive.CreateStream("gfx\\New.txt", fmCreate), Exception);
+    std::filesystem::remove_all(Folder);
 }
 
 } // namespace
