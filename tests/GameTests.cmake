@@ -23,3 +23,9 @@ foreach(Case frames second-instance broken-version)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game/GameCommandLineTest.sh ${GW_GAME} ${GW_GAME_DATA} ${Case})
   set_tests_properties(game.${Case} PROPERTIES PASS_REGULAR_EXPRESSION "PASS: ${Case}" TIMEOUT 60)
 endforeach()
+
+if(GW_DEMO)
+  add_test(NAME game.archive-or-folder
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game/ArchiveOrFolderTest.sh ${GW_GAME} ${CMAKE_BINARY_DIR}/demo-data)
+  set_tests_properties(game.archive-or-folder PROPERTIES PASS_REGULAR_EXPRESSION "PASS: archive-or-folder" TIMEOUT 60)
+endif()
