@@ -214,6 +214,12 @@ const std::vector<TGDamage>& Damages() {
          "check value mismatch (error -11)"},
         {"data page damaged", [](TGImage& I) { *I.Stored(eBig, 5000) ^= 0x10; }, "big.bin",
          "check value mismatch (error -11)"},
+        {"CRC-16 page check",
+         [](TGImage& I) {
+             // The right XOR, announced as a CRC-16: the page must be checked by the type it names.
+             I.SetPageHeader(I.DataPage(eBig, 2), [](auto& H) { H.CrcType = ctCrc16; });
+         },
+         "big.bin", "page 13: check value mismatch (error -11)"},
         {"data page encrypted",
          [](TGImage& I) { I.SetPageHeader(I.DataPage(eBig, 3), [](auto& H) { H.EncType = 1; }); }, "big.bin",
          "encrypted, and archives are read without a password (error -12)"},
