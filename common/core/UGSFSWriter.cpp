@@ -43,19 +43,6 @@ std::string Lower(std::string_view Text) {
     return Result;
 }
 
-// Hands the bytes written so far and the rename to the disk, as WriteFileAtomic does for strings.
-void SyncFolderOf(const std::string& FileName) {
-    const std::filesystem::path Parent = std::filesystem::path(FileName).parent_path();
-    const std::string Folder = Parent.empty() ? std::string(".") : Parent.string();
-    const int Handle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Handle < 0) return;
-    const bool Synced = ::fsync(Handle) == 0 || errno == EINVAL;
-    const int Code = errno;
-    ::close(Handle);
-    if (!Synced)
-        throw EWriteError(Format("Cannot write file \"%s\". %s", FileName.c_str(), std::strerror(Code)));
-}
-
 } // namespace
 
 TGSFSWriter::TGSFSWriter(TGSFSWriteOptions Options) : FOptions(Options) {
@@ -345,21 +332,5 @@ std::string TGSFSWriter::SaveToString() const {
 }
 
 void TGSFSWriter::SaveToFile(const std::string& FileName) const {
-    const std::string TempName = FileName + ".tmp";
-    try {
-        TGFileStream Stream(TempName, fmCreate);
-        Save(Stream);
-        Stream.Sync();
-    } catch (const EFOpenError&) {
-        throw;
-    } catch (...) {
-        std::remove(TempName.c_str());
-        throw;
-    }
-    if (std::rename(TempName.c_str(), FileName.c_str()) != 0) {
-        const int Code = errno;
-        std::remove(TempName.c_str());
-        throw EWriteError(Format("Cannot write file \"%s\". %s", FileName.c_str(), std::strerror(Code)));
-    }
-    SyncFolderOf(FileName);
+    WriteFileAtomic(FileName, [this](TGStream& Stream) { Save(Stream); });
 }

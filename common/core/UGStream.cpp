@@ -276,10 +276,14 @@ void WriteFile(const std::string& FileName, std::string_view Bytes) {
 }
 
 void WriteFileAtomic(const std::string& FileName, std::string_view Bytes) {
+    WriteFileAtomic(FileName, [Bytes](TGStream& Stream) { Stream.WriteBuffer(Bytes); });
+}
+
+void WriteFileAtomic(const std::string& FileName, const std::function<void(TGStream& Stream)>& Write) {
     const std::string TempName = FileName + ".tmp";
     try {
         TGFileStream Stream(TempName, fmCreate);
-        Stream.WriteBuffer(Bytes);
+        Write(Stream);
         Stream.Sync();
     } catch (const EFOpenError&) {
         throw;

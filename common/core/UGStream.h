@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -133,3 +134,6 @@ void WriteFile(const std::string& FileName, std::string_view Bytes);
 // that file is renamed over FileName, so that a crash leaves either the old or the new file.
 // Raises EFOpenError or EWriteError naming the file; the ".tmp" file is removed on failure.
 void WriteFileAtomic(const std::string& FileName, std::string_view Bytes);
+// The same for content written straight into the file by Write, which may raise: the old file
+// then stays as it was.
+void WriteFileAtomic(const std::string& FileName, const std::function<void(TGStream& Stream)>& Write);

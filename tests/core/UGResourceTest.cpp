@@ -1,24 +1,11 @@
 #include "MemoryFileSystem.h"
+#include "ResourceTestSupport.h"
 #include "UGResourceLibrary.h"
 #include "UGStream.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A document resource of its own kind, to test the library without the real classes.
-class TDoc : public TGResource {
-    TG_CLONABLE_CLASS(TDoc, TGResource)
-    explicit TDoc(TGObject* AOwner = nullptr) : TGResource(AOwner) {}
-    void LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) override {
-        Title = XML.GetStrAttr("Title");
-        SetResource(Link, static_cast<TDoc*>(XMLResource(Resources, XML, "LinkURL")));
-        SetResource(Other, static_cast<TDoc*>(XMLResource(Resources, XML, "OtherURL")));
-    }
-    std::string Title;
-    TDoc* Link = nullptr;
-    TDoc* Other = nullptr;
-};
 
 class ResourceTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // random damage that must only ever raise. Mutations that should reach a check behind the page
 // check values fix those values up, as a careful forger would.
 
+#include "SFSTestSupport.h"
 #include "UGSFS.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@ constexpr std::size_t Base = 280; // the part header before page 0
 
 // Entries of the good archive, in directory order.
 enum : int { eFolder, eSub, eSmall, eBig, eEmpty };
-
-std::string Text(std::size_t Size, unsigned Seed) {
-    static const char* const Words[] = {"lamp ", "raven ", "<Item Name=\"", "\"/>\r\n", "watch ", "1234 "};
-    std::mt19937 Random(Seed);
-    std::string Result;
-    while (Result.size() < Size)
-        Result += Words[Random() % 6];
-    Result.resize(Size);
-    return Result;
-}
 
 const std::string& GoodArchive() {
     static const std::string Bytes = [] {

@@ -1,6 +1,7 @@
 // Archives written by TGSFSWriter read back through TGSFSArchive, in memory and on disk, and the
 // folder import and export built on them.
 
+#include "SFSTestSupport.h"
 #include "UGSFS.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Text(std::size_t Size, unsigned Seed) {
-    static const char* const Words[] = {"lamp ", "raven ", "<Item Name=\"", "\"/>\r\n", "watch ", "1234 "};
-    std::mt19937 Random(Seed);
-    std::string Result;
-    while (Result.size() < Size)
-        Result += Words[Random() % 6];
-    Result.resize(Size);
-    return Result;
-}
 
 std::string Noise(std::size_t Size, unsigned Seed) {
     std::mt19937 Random(Seed);
@@ -63,7 +54,7 @@ std::vector<TGFile> SampleTree(std::uint32_t PageSize) {
     };
 }
 
-struct TGConfig {
+struct TPageLayout {
     std::uint32_t PageSize;
     std::uint32_t ExtentPageCount;
 };
@@ -74,7 +65,7 @@ class TGSFSRoundTripTest : public testing::TestWithParam<int> {};
 
 TEST_P(TGSFSRoundTripTest, EveryLevelAndPageLayoutReadsBackWhatWasWritten) {
     const int Level = GetParam();
-    for (const TGConfig Config : {TGConfig{4096, 8}, TGConfig{1024, 4}, TGConfig{544, 1}}) {
+    for (const TPageLayout Config : {TPageLayout{4096, 8}, TPageLayout{1024, 4}, TPageLayout{544, 1}}) {
         SCOPED_TRACE(Config.PageSize);
         TGSFSWriter Writer({Config.PageSize, Config.ExtentPageCount, Level});
         Writer.AddFolder("Empty Folder");

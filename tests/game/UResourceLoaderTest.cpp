@@ -1,5 +1,6 @@
 #include "UResourceLoader.h"
 #include "MemoryFileSystem.h"
+#include "ResourceTestSupport.h"
 #include "UGSFS.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@
 #include <latch>
 
 namespace {
-
-class TDoc : public TGResource {
-    TG_CLONABLE_CLASS(TDoc, TGResource)
-    explicit TDoc(TGObject* AOwner = nullptr) : TGResource(AOwner) {}
-    void LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) override {
-        Title = XML.GetStrAttr("Title");
-        SetResource(Link, static_cast<TDoc*>(XMLResource(Resources, XML, "LinkURL")));
-    }
-    std::string Title;
-    TDoc* Link = nullptr;
-};
 
 class ResourceLoaderTest : public ::testing::Test {
 protected:
