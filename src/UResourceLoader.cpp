@@ -232,6 +232,8 @@ void TResourceLibrary::AddToLog(const std::string& URL) {
 TResourceLoader::TResourceLoader(TResourceLibrary* Library)
     : TGObject(Library), FLibrary(Library), FThreads(new TResourceLoaderThreads(this)) {}
 
+TResourceLoader::~TResourceLoader() { Free(FThreads); }
+
 void TResourceLoader::Add(std::string_view URL) {
     std::lock_guard Lock(FItemsCS);
     FItems.emplace_back(URL);

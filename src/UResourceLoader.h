@@ -136,6 +136,8 @@ private:
 class TResourceLoader : public TGObject {
     TG_CLASS(TResourceLoader, TGObject)
     explicit TResourceLoader(TResourceLibrary* Library);
+    // Stops the loader threads before the queue and the handlers they use go.
+    ~TResourceLoader() override;
 
     void Add(std::string_view URL);
     void Clear();
