@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project. Usage: scripts/build.sh [--sanitize|--tsan] [extra cmake -D options]
-# The build folder is build/ (build-asan/ with --sanitize, build-tsan/ with --tsan). GW_WERROR=ON in the environment
+# The build folder is build/ (build-asan/ with --sanitize, build-tsan/ with --tsan); a script that
+# sources this one finds it in $dir. GW_WERROR=ON in the environment
 # turns warnings into errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,4 +25,3 @@ options+=(-DGW_WERROR="${GW_WERROR:-OFF}" "$@")
 
 cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$dir" --parallel "${GW_JOBS:-$(nproc)}"
-echo "$dir"

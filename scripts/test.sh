@@ -2,7 +2,7 @@
 # Builds everything and runs every test. Usage: scripts/test.sh [--sanitize|--tsan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$(scripts/build.sh "$@" | tail -n 1)
+source scripts/build.sh "$@"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
