@@ -32,3 +32,67 @@ add_test(NAME tool.sfs.checks
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/sfs_tool_test.py ${GW_TOOL}
           ${CMAKE_CURRENT_BINARY_DIR}/sfs-tool-checks)
 set_tests_properties(tool.sfs.checks PROPERTIES PASS_REGULAR_EXPRESSION "sfs tool checks passed" TIMEOUT 600)
+
+
+# Pictures: the PNG conformance suite beside the repository (../shared) feeds the decoding tests
+# of gw_core_tests and the image command's tests; they skip when it is missing.
+set(GW_IMAGE_OUT ${CMAKE_CURRENT_BINARY_DIR}/image-tool)
+file(MAKE_DIRECTORY ${GW_IMAGE_OUT})
+add_test(NAME tool.image.help COMMAND ${GW_TOOL} image --help)
+set_tests_properties(tool.image.help PROPERTIES PASS_REGULAR_EXPRESSION "gloamwick-tool image convert IN OUT")
+add_test(NAME tool.image.missing COMMAND ${GW_TOOL} image info missing.png)
+set_tests_properties(tool.image.missing PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool image: Cannot open file \"missing.png\"[^\n]*\n$")
+add_test(NAME tool.image.bad.extension COMMAND ${GW_TOOL} image convert missing.png ${GW_IMAGE_OUT}/out.bmp)
+set_tests_properties(tool.image.bad.extension PROPERTIES WILL_FAIL TRUE)
+if(EXISTS ${GW_PNGSUITE}/png)
+  # Alpha PNG -> .spr -> PNG -> JPEG, each step read back by info.
+  add_test(NAME tool.image.convert.spr
+    COMMAND ${GW_TOOL} image convert ${GW_PNGSUITE}/png/basn6a08.png ${GW_IMAGE_OUT}/basn6a08.spr)
+  add_test(NAME tool.image.info.spr COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn6a08.spr)
+  set_tests_properties(tool.image.info.spr PROPERTIES DEPENDS tool.image.convert.spr
+    PASS_REGULAR_EXPRESSION "basn6a08.spr: 32 x 32, SPR, transparent\n$")
+  add_test(NAME tool.image.convert.png
+    COMMAND ${GW_TOOL} image convert ${GW_IMAGE_OUT}/basn6a08.spr ${GW_IMAGE_OUT}/basn6a08.png)
+  set_tests_properties(tool.image.convert.png PROPERTIES DEPENDS tool.image.convert.spr)
+  add_test(NAME tool.image.info.png COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn6a08.png)
+  set_tests_properties(tool.image.info.png PROPERTIES DEPENDS tool.image.convert.png
+    PASS_REGULAR_EXPRESSION "basn6a08.png: 32 x 32, PNG, transparent\n$")
+  add_test(NAME tool.image.convert.jpg
+    COMMAND ${GW_TOOL} image convert ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg --quality 100)
+  add_test(NAME tool.image.info.jpg COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn2c08.jpg)
+  set_tests_properties(tool.image.info.jpg PROPERTIES DEPENDS tool.image.convert.jpg
+    PASS_REGULAR_EXPRESSION "basn2c08.jpg: 32 x 32, JPEG, opaque\n$")
+  # Every broken conformance file: a non-zero exit, and one line naming the file.
+  file(GLOB GW_BROKEN_PNGS ${GW_PNGSUITE}/png/x*.png)
+  foreach(Broken ${GW_BROKEN_PNGS})
+    get_filename_component(Name ${Broken} NAME_WE)
+    add_test(NAME tool.image.refuse.${Name} COMMAND ${GW_TOOL} image convert ${Broken} ${GW_IMAGE_OUT}/${Name}.png)
+    set_tests_properties(tool.image.refuse.${Name} PROPERTIES WILL_FAIL TRUE)
+    add_test(NAME tool.image.refuse.${Name}.message COMMAND ${GW_TOOL} image info ${Broken})
+    set_tests_properties(tool.image.refuse.${Name}.message PROPERTIES
+      PASS_REGULAR_EXPRESSION "^gloamwick-tool image: [^\n]*${Name}.png: [^\n]+\n$")
+  endforeach()
+endif()
+
+# The sound command: a sox tone rendered at its length, level and frequency (the tool's own output
+# read back by sox), a module rendered non-silent, and one-line errors for bad input.
+set(GW_SOUND_SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/../fuzz/corpus/FuzzSound)
+set(GW_SOUND_OUT ${CMAKE_CURRENT_BINARY_DIR}/sound-tool)
+add_test(NAME tool.sound.tone COMMAND sh -c "mkdir -p '${GW_SOUND_OUT}' && cd '${GW_SOUND_OUT}' \
+  && sox -n -r 22050 -c 1 tone.wav synth 1.5 sine 440 vol 0.5 \
+  && '${GW_TOOL}' sound tone.wav --out out.wav --volume 50 --pan -100 \
+  && sox --i -D out.wav && sox out.wav -n remix 1 stat 2>&1 | grep -E 'RMS +amp|Rough' \
+  && sox out.wav -n remix 2 stat 2>&1 | grep -E 'RMS +amp'")
+set_tests_properties(tool.sound.tone PROPERTIES PASS_REGULAR_EXPRESSION
+  "^1\\.500000\nRMS +amplitude: +0\\.17[67][0-9]*\nRough +frequency: +4(39|40|41)\nRMS +amplitude: +0\\.000000\n$")
+add_test(NAME tool.sound.module COMMAND sh -c "mkdir -p '${GW_SOUND_OUT}' \
+  && '${GW_TOOL}' sound '${GW_SOUND_SEEDS}/tiny.mod' --out '${GW_SOUND_OUT}/module.wav' --seconds 2 \
+  && sox --i -D '${GW_SOUND_OUT}/module.wav' && sox '${GW_SOUND_OUT}/module.wav' -n stat 2>&1 | grep -E 'RMS +amp'")
+set_tests_properties(tool.sound.module PROPERTIES PASS_REGULAR_EXPRESSION
+  "^2\\.000000\nRMS +amplitude: +0\\.[0-9]*[1-9]")
+add_test(NAME tool.sound.damaged COMMAND ${GW_TOOL} sound ${CMAKE_CURRENT_SOURCE_DIR}/ToolTests.cmake --out x.wav)
+set_tests_properties(tool.sound.damaged PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool sound: [^\n]*ToolTests.cmake: Bass error #41: BASS_ERROR_FILEFORM\n$")
+add_test(NAME tool.sound.badoption COMMAND ${GW_TOOL} sound ${GW_SOUND_SEEDS}/tone.wav --out x.wav --pan 300)
+set_tests_properties(tool.sound.badoption PROPERTIES WILL_FAIL TRUE)
