@@ -10,6 +10,8 @@ const std::vector<TToolCommand>& ToolCommands() {
     static const std::vector<TToolCommand> Commands = {
         {"xml", "check documents and rewrite them in the engine's layout", RunXMLCommand},
         {"sfs", "pack, list, extract and verify resource archives (.sfs)", RunSFSCommand},
+        {"image", "convert pictures (png, jpg, jp2, spr) and print their size and format", RunImageCommand},
+        {"sound", "render a sound or module through the game's mixer into a WAV file", RunSoundCommand},
     };
     return Commands;
 }

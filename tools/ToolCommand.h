@@ -17,3 +17,5 @@ const std::vector<TToolCommand>& ToolCommands();
 // Subcommands, one file each.
 int RunXMLCommand(const std::vector<std::string>& Args);
 int RunSFSCommand(const std::vector<std::string>& Args);
+int RunImageCommand(const std::vector<std::string>& Args);
+int RunSoundCommand(const std::vector<std::string>& Args);

@@ -1,0 +1,109 @@
+// gloamwick-tool image: converts pictures between the formats the engine reads and writes, and
+// describes them, through TGBitmap itself.
+#include "ToolCommand.h"
+
+#include "UGBitmap.h"
+#include "UGError.h"
+#include "UGStream.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+const char* const Help = "Usage: gloamwick-tool image convert IN OUT [--quality N]\n"
+                         "       gloamwick-tool image info FILE\n"
+                         "\n"
+                         "  convert  reads IN (png, jpg, jp2, spr) and writes OUT in the format of its\n"
+                         "           extension (png, jpg, spr); --quality sets the JPEG quality (1-100, 75)\n"
+                         "  info     prints the size, the format and whether the picture has transparency\n";
+
+const char* const Prefix = "gloamwick-tool image: ";
+
+// The format by the file's first bytes, as the loader chooses it.
+const char* FormatName(const std::string& Bytes) {
+    if (Bytes.compare(0, 4, "\xFF\xD8\xFF\xE0") == 0) return "JPEG";
+    if (Bytes.compare(0, 4, std::string("\x00\x00\x00\x0C", 4)) == 0) return "JPEG 2000";
+    if (Bytes.compare(0, 4, "\x89PNG") == 0) return "PNG";
+    if (Bytes.compare(0, 4, ".SPR") == 0) return "SPR";
+    return "unknown";
+}
+
+std::string Lower(std::string Text) {
+    for (char& C : Text)
+        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return Text;
+}
+
+int Info(const std::string& File) {
+    const std::string Bytes = ReadFile(File);
+    TGBitmap Bitmap;
+    Bitmap.LoadFromFile(File);
+    std::printf("%s: %d x %d, %s, %s\n", File.c_str(), Bitmap.GetWidth(), Bitmap.GetHeight(),
+                FormatName(Bytes), Bitmap.HasTransparency() ? "transparent" : "opaque");
+    return 0;
+}
+
+int Convert(const std::string& In, const std::string& Out, int Quality) {
+    const std::size_t Dot = Out.find_last_of('.');
+    const std::string Extension = Dot == std::string::npos ? "" : Lower(Out.substr(Dot));
+    if (Extension != ".png" && Extension != ".jpg" && Extension != ".spr")
+        throw Error(Format("%s: cannot write this format (use .png, .jpg or .spr)", Out.c_str()));
+    TGBitmap Bitmap;
+    Bitmap.LoadFromFile(In);
+    try {
+        Bitmap.SaveToFile(Out, Quality);
+    } catch (const Exception& E) {
+        // Stream errors name the file already.
+        if (dynamic_cast<const EStreamError*>(&E)) throw;
+        throw Error(Format("%s: %s", Out.c_str(), E.Message().c_str()));
+    }
+    return 0;
+}
+
+int Usage(const std::string& Problem) {
+    std::fprintf(stderr, "%s%s (see gloamwick-tool image --help)\n", Prefix, Problem.c_str());
+    return 2;
+}
+
+} // namespace
+
+int RunImageCommand(const std::vector<std::string>& Args) {
+    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
+        std::fputs(Help, Args.empty() ? stderr : stdout);
+        return Args.empty() ? 2 : 0;
+    }
+    try {
+        if (Args[0] == "info") {
+            if (Args.size() != 2) return Usage("info takes one FILE");
+            return Info(Args[1]);
+        }
+        if (Args[0] == "convert") {
+            int Quality = TGBitmap::DefaultJpegQuality;
+            if (Args.size() == 5 && Args[3] == "--quality") {
+                char* End = nullptr;
+                const long Value = std::strtol(Args[4].c_str(), &End, 10);
+                if (*End != '\0' || Value < 1 || Value > 100) return Usage("--quality takes 1 to 100");
+                Quality = static_cast<int>(Value);
+            } else if (Args.size() != 3) {
+                return Usage("convert takes IN OUT [--quality N]");
+            }
+            return Convert(Args[1], Args[2], Quality);
+        }
+        return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%sout of memory\n", Prefix);
+    } catch (const Exception& E) {
+        // One line: the bare message, without the engine's location of the failure.
+        std::string Text = E.Message().empty() ? E.what() : E.Message();
+        for (char& C : Text)
+            if (C == '\r' || C == '\n') C = ' ';
+        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
+    }
+    return 1;
+}
