@@ -17,7 +17,7 @@ bool EnterGame(IGWindowHost& Host) {
     try {
         LockFile = TGAppInfo().GetAppDataFolder() + "/" + InstanceLockName;
     } catch (const std::exception&) {
-        return true; // reported by the start-up, with the design's message
+        return true; // reported by the start-up, with its own message
     }
     switch (UniqueInstanceLock.Acquire(LockFile)) {
     case lrAcquired:

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own command-line options (beyond the design's switches, which go on to the
+// The program's own command-line options (beyond the game's switches, which go on to the
 // application framework untouched).
 
 #include <cstdint>

@@ -25,7 +25,7 @@ bool HandleAppClosing();
 
 class TMainForm {
 public:
-    // Switches: the design's command-line switches, for the framework.
+    // Switches: the game's command-line switches, for the framework.
     TMainForm(IGWindowHost& Host, std::vector<std::string> Switches);
     ~TMainForm();
     TMainForm(const TMainForm&) = delete;

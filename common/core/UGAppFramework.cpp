@@ -173,7 +173,7 @@ void TGAppFramework::InitPlaytest(const TGAppParams& Params) {
 }
 
 void TGAppFramework::InitializePlugins() {
-    // The design raises the system timer resolution here; Linux timers need no such request.
+    // Linux timers need no request for a finer system timer resolution.
     FInitialized = true;
     if (FPlugins->GetCount() > 0) static_cast<TGAppPlugin*>(FPlugins->GetItem(0))->Initialize();
 }

@@ -15,7 +15,7 @@
 
 enum TGWorkMode { mRun = 0, mPlayBack = 1, mRecord = 2, mPlayTest = 3 };
 
-// The design's switches of a command line.
+// The game's switches of a command line ("-nosound", "-p", "-r", ...).
 struct TGCommandLine {
     TGWorkMode Mode = mRun;
     bool NoSound = false;

@@ -42,7 +42,7 @@ TEST(AppInfoTest, ReadsTheVersionFileAndCreatesTheDataFolders) {
     EXPECT_EQ(Info.GetDataFolder(), Env.AppDataFolder() + "/PlaybackData");
 }
 
-TEST(AppInfoTest, BrokenVersionFilesRaiseTheDesignedMessages) {
+TEST(AppInfoTest, BrokenVersionFilesRaiseClearMessages) {
     TAppEnvironment Env;
     const std::string File = Env.Data + "/VersionInfo.xml";
     struct Case {

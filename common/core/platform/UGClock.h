@@ -13,7 +13,7 @@ public:
     virtual bool QueryCounter(std::int64_t& Value) = 0;
     // Counter ticks per second; 0 when there is no high-resolution counter.
     virtual std::int64_t GetCounterFrequency() = 0;
-    // A monotonic millisecond time (the multimedia timer of the design); also the tick count
+    // A monotonic millisecond time (a multimedia-style timer); also the tick count
     // that seeds the random generator.
     virtual std::int64_t GetMilliseconds() = 0;
     // Gives up the processor for about Milliseconds.
