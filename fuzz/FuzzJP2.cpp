@@ -1,41 +1,6 @@
-// Feeds untrusted bytes to the JPEG 2000 decoder of TGBitmap. Damaged data must raise the engine's error and
-// never crash, hang or read out of bounds; a picture that loads must survive being written in the
-// engine's raw form and read again unchanged.
-
-#include "UGBitmap.h"
-#include "UGError.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
-namespace {
-
-void Check(bool Condition) {
-    if (!Condition) __builtin_trap();
-}
-
-} // namespace
+// The JPEG 2000 decoder of TGBitmap under untrusted bytes (see FuzzImage.h).
+#include "FuzzImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    // Large but valid pictures only cost time; the size checks themselves are what matters.
-    static const bool Limited = (TGBitmap::SetMaxSide(1024), true);
-    (void)Limited;
-    TGBitmap Bitmap;
-    try {
-        TGMemoryStream Stream(std::string(reinterpret_cast<const char*>(Data), Size));
-        Bitmap.LoadJp2(Stream);
-    } catch (const Exception&) {
-        return 0;
-    }
-    const std::string Bits = Bitmap.GetBits();
-    Check(Bits.size() == static_cast<std::size_t>(Bitmap.GetWidth()) * Bitmap.GetHeight() * 4);
-    TGMemoryStream Saved;
-    Bitmap.SaveSpr(Saved);
-    Saved.SetPosition(0);
-    TGBitmap Again;
-    Again.LoadSpr(Saved);
-    Check(Again.GetWidth() == Bitmap.GetWidth() && Again.GetHeight() == Bitmap.GetHeight());
-    Check(Again.GetBits() == Bits);
-    return 0;
+    return FuzzImageDecoder(Data, Size, &TGBitmap::LoadJp2);
 }
