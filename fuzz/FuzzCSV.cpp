@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     TGCSV Again;
     Again.LoadFromString(Quoted(Table));
-    if (Again.GetRowCount() != Table.GetRowCount() || Again.GetColCount() != Table.GetColCount()) std::abort();
+    if (Again.GetRowCount() != Table.GetRowCount() || Again.GetColCount() != Table.GetColCount())
+        std::abort();
     for (int Row = 0; Row < Table.GetRowCount(); ++Row)
         for (int Col = 0; Col < Table.GetColCount(); ++Col)
             if (Again.GetCells(Row, Col) != Table.GetCells(Row, Col)) std::abort();

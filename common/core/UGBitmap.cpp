@@ -171,10 +171,7 @@ bool TGBitmap::HasTransparency() const {
 }
 
 void TGBitmap::AssignTo(TGObject* Dest) const {
-    auto* Target = dynamic_cast<TGBitmap*>(Dest);
-    if (!Target)
-        throw EInvalidCast(
-            Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
+    auto* Target = AssignTarget<TGBitmap>(Dest);
     if (Target == this) return;
     Target->FWidth = FWidth;
     Target->FHeight = FHeight;

@@ -28,10 +28,7 @@ void TGConfig::LoadFromFile(const std::string& FileName) {
 }
 
 void TGConfig::AssignTo(TGObject* Dest) const {
-    auto* Target = dynamic_cast<TGConfig*>(Dest);
-    if (!Target)
-        throw EInvalidCast(
-            Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
+    auto* Target = AssignTarget<TGConfig>(Dest);
     TGResource::AssignTo(Dest);
     Target->FXML->LoadFromString(FXML->SaveToString(), GetURL());
 }

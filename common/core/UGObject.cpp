@@ -73,6 +73,11 @@ void TGObject::AssignTo(TGObject* Dest) const {
     NotImplementedError();
 }
 
+void TGObject::InvalidCastError(const TGObject* Dest) const {
+    throw EInvalidCast(
+        Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
+}
+
 void TGObject::NotImplementedError() const {
     throw Error(Format("Not implemented for class %s", ClassName()));
 }
@@ -193,10 +198,7 @@ void TGCollection::CheckIndex(int Index, int Limit) const {
 }
 
 void TGCollection::AssignTo(TGObject* Dest) const {
-    auto* Target = dynamic_cast<TGCollection*>(Dest);
-    if (!Target)
-        throw EInvalidCast(
-            Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
+    auto* Target = AssignTarget<TGCollection>(Dest);
     Target->Clear();
     for (TGObject* Item : FItems)
         Target->Add(Item);
@@ -284,10 +286,7 @@ TGClonableObject* CheckClonable(const TGCollection* Collection, TGObject* Item) 
 } // namespace
 
 void TGClonableCollection::AssignTo(TGObject* Dest) const {
-    auto* Target = dynamic_cast<TGClonableCollection*>(Dest);
-    if (!Target)
-        throw EInvalidCast(
-            Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
+    auto* Target = AssignTarget<TGClonableCollection>(Dest);
     Target->Clear();
     for (int I = 0; I < GetCount(); ++I) {
         TGClonableObject* Item = GetItem(I);

@@ -111,6 +111,13 @@ public:
     // "Not implemented for class %s".
     virtual void AssignTo(TGObject* Dest) const;
     [[noreturn]] void NotImplementedError() const;
+    // Dest as the class an AssignTo copies into; raises EInvalidCast ("Invalid class typecast:
+    // %s to %s") when it is not one.
+    template <typename T> T* AssignTarget(TGObject* Dest) const {
+        auto* Target = dynamic_cast<T*>(Dest);
+        if (!Target) InvalidCastError(Dest);
+        return Target;
+    }
 
     // Subscribes EventHandler (bound to the subscriber) to Notification (bound to the subject).
     // Either side may be destroyed first: the survivor drops every link to it.
@@ -142,6 +149,7 @@ protected:
     virtual void OwnedObjectDestroyed(TGObject* Object) { (void)Object; }
 
 private:
+    [[noreturn]] void InvalidCastError(const TGObject* Dest) const;
     void AddEvent(const TGNotification& Notification, const TGNotifyEvent& Event);
     void RemoveEvents(TGObject* Subscriber, const TGNotification* Only);
     void DetachFromOwner();

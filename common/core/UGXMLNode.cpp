@@ -310,10 +310,7 @@ void TGXMLNode::OwnedObjectDestroyed(TGObject* Object) {
 }
 
 void TGXMLNode::AssignTo(TGObject* Dest) const {
-    auto* Target = dynamic_cast<TGXMLNode*>(Dest);
-    if (!Target)
-        throw EInvalidCast(
-            Format("Invalid class typecast: %s to %s", ClassName(), Dest ? Dest->ClassName() : "nil"));
+    auto* Target = AssignTarget<TGXMLNode>(Dest);
     if (Target == this) return;
     Target->Clear();
     Target->FName = FName;
