@@ -1,6 +1,7 @@
 #include "UGHeadlessWindowHost.h"
 
 #include "UGClock.h"
+#include "UGError.h"
 
 namespace {
 
@@ -101,4 +102,8 @@ void TGHeadlessWindowHost::PushMouseMove(TGPoint Pos) {
     Event.Kind = heMouseMove;
     Event.Pos = Pos;
     FEvents.push_back(Event);
+}
+
+std::unique_ptr<IGRenderBackend> TGHeadlessWindowHost::CreateRenderBackend() {
+    throw Error("No render backend on this host yet");
 }

@@ -52,6 +52,7 @@ public:
     void ShowMessage(TGMessageKind Kind, const std::string& Caption, const std::string& Text) override;
     void PresentBlankFrame() override { ++FBlankFrames; }
     std::unique_ptr<IGProgressWindow> CreateProgressWindow(int Width, int Height) override;
+    std::unique_ptr<IGRenderBackend> CreateRenderBackend() override;
 
     // The script.
     void PushEvent(const TGHostEvent& Event) { FEvents.push_back(Event); }

@@ -347,3 +347,7 @@ void TGSDLWindowHost::Translate(const SDL_Event& Raw) {
         return;
     }
 }
+
+std::unique_ptr<IGRenderBackend> TGSDLWindowHost::CreateRenderBackend() {
+    throw Error("No render backend on this host yet");
+}

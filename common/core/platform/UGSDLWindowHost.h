@@ -40,6 +40,7 @@ public:
     void ShowMessage(TGMessageKind Kind, const std::string& Caption, const std::string& Text) override;
     void PresentBlankFrame() override;
     std::unique_ptr<IGProgressWindow> CreateProgressWindow(int Width, int Height) override;
+    std::unique_ptr<IGRenderBackend> CreateRenderBackend() override;
 
     // For the graphics device, which draws into this window.
     SDL_Window* GetWindow() const { return FWindow; }

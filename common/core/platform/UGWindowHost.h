@@ -4,6 +4,7 @@
 // UGHeadlessWindowHost without any display, for tests, tools and --headless runs.
 
 #include "UGMath.h"
+#include "UGRenderBackend.h"
 
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,10 @@ public:
     virtual void PresentBlankFrame() = 0;
 
     virtual std::unique_ptr<IGProgressWindow> CreateProgressWindow(int Width, int Height) = 0;
+
+    // The render backend that draws this host's frames: OpenGL in the window, or offscreen
+    // through EGL for a host without display. Raises with the reason when none can be made.
+    virtual std::unique_ptr<IGRenderBackend> CreateRenderBackend() = 0;
 };
 
 // The back-buffer pixel under a window pixel, when a BufferW x BufferH buffer is shown scaled
