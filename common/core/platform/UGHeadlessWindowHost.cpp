@@ -1,7 +1,9 @@
 #include "UGHeadlessWindowHost.h"
 
 #include "UGClock.h"
+#include "UGEGLContext.h"
 #include "UGError.h"
+#include "UGGLRenderBackend.h"
 
 namespace {
 
@@ -105,5 +107,6 @@ void TGHeadlessWindowHost::PushMouseMove(TGPoint Pos) {
 }
 
 std::unique_ptr<IGRenderBackend> TGHeadlessWindowHost::CreateRenderBackend() {
-    throw Error("No render backend on this host yet");
+    // Offscreen: the same drawing as in a window, presented only by counting.
+    return std::make_unique<TGGLRenderBackend>(std::make_shared<TGEGLContext>());
 }

@@ -1,9 +1,11 @@
 #include "UGSDLWindowHost.h"
 
 #include "UGError.h"
+#include "UGGLRenderBackend.h"
 #include "UGKeyMap.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +61,39 @@ private:
     bool FVisible = false;
 };
 
+// The OpenGL context of the game window.
+class TGSDLGLContext : public IGGLContext {
+public:
+    explicit TGSDLGLContext(SDL_Window* Window) : FWindow(Window) {
+        FContext = SDL_GL_CreateContext(Window);
+        if (!FContext) throw Error(Format("OpenGL 3.3 is not available: %s", SDL_GetError()));
+    }
+    ~TGSDLGLContext() override { SDL_GL_DeleteContext(FContext); }
+    TGSDLGLContext(const TGSDLGLContext&) = delete;
+    TGSDLGLContext& operator=(const TGSDLGLContext&) = delete;
+
+    void MakeCurrent() override {
+        if (SDL_GL_MakeCurrent(FWindow, FContext) != 0)
+            throw Error(Format("OpenGL 3.3 is not available: %s", SDL_GetError()));
+    }
+    bool IsOnScreen() const override { return true; }
+    TGPoint GetDrawableSize() const override {
+        TGPoint Size;
+        SDL_GL_GetDrawableSize(FWindow, &Size.X, &Size.Y);
+        return Size;
+    }
+    void SwapBuffers() override { SDL_GL_SwapWindow(FWindow); }
+    void SetSwapInterval(int Interval) override {
+        // Late swap tearing first where vsync is wanted: a missed retrace then tears once
+        // instead of halving the frame rate.
+        if (Interval == 0 || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(Interval);
+    }
+
+private:
+    SDL_Window* FWindow;
+    SDL_GLContext FContext = nullptr;
+};
+
 TGMouseButton ButtonOf(Uint8 Button, bool& Known) {
     Known = true;
     switch (Button) {
@@ -85,8 +120,21 @@ TGSDLWindowHost::TGSDLWindowHost(const std::string& Title) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw Exception(Format("Cannot open the game window: %s", SDL_GetError()));
+    // Frames are drawn offscreen and scaled into the window: its own framebuffer needs colour
+    // only.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     FWindow = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FBufferSize.X,
-                               FBufferSize.Y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                               FBufferSize.Y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+    // A display without OpenGL still gets its window (and its messages); the render backend
+    // then reports why it cannot draw.
+    if (!FWindow)
+        FWindow = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   FBufferSize.X, FBufferSize.Y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!FWindow) {
         const std::string Reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -98,6 +146,7 @@ TGSDLWindowHost::TGSDLWindowHost(const std::string& Title) {
 }
 
 TGSDLWindowHost::~TGSDLWindowHost() {
+    FGLContext.reset();
     SDL_DestroyWindow(FWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -209,10 +258,43 @@ void TGSDLWindowHost::PresentBlankFrame() {
     // of copying 800 x 600 black pixels to the display 90 times a second.
     if (!FNeedsRepaint) return;
     FNeedsRepaint = false;
-    if (SDL_Surface* Surface = SDL_GetWindowSurface(FWindow)) {
-        SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
-        SDL_UpdateWindowSurface(FWindow);
+    std::shared_ptr<IGGLContext> Context;
+    if (!FGLFailed) {
+        try {
+            Context = GetGLContext();
+            Context->MakeCurrent();
+        } catch (const Exception& E) {
+            // Reported once; the render backend raises the same reason when it is asked for.
+            FGLFailed = true;
+            Context.reset();
+            ODSF("Blank frame: %s", E.what());
+        }
     }
+    if (!Context) {
+        // No OpenGL on this window (or display): SDL's own surface can still show black.
+        if (SDL_Surface* Surface = SDL_GetWindowSurface(FWindow)) {
+            SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(FWindow);
+        }
+        return;
+    }
+    // The render backend may own the bindings: leave them as they were.
+    GLint Framebuffer = 0, Viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &Framebuffer);
+    glGetIntegerv(GL_VIEWPORT, Viewport);
+    const TGPoint Size = Context->GetDrawableSize();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, Size.X, Size.Y);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Context->SwapBuffers();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(Framebuffer));
+    glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
+}
+
+std::shared_ptr<IGGLContext> TGSDLWindowHost::GetGLContext() {
+    if (!FGLContext) FGLContext = std::make_shared<TGSDLGLContext>(FWindow);
+    return FGLContext;
 }
 
 std::unique_ptr<IGProgressWindow> TGSDLWindowHost::CreateProgressWindow(int Width, int Height) {
@@ -349,5 +431,5 @@ void TGSDLWindowHost::Translate(const SDL_Event& Raw) {
 }
 
 std::unique_ptr<IGRenderBackend> TGSDLWindowHost::CreateRenderBackend() {
-    throw Error("No render backend on this host yet");
+    return std::make_unique<TGGLRenderBackend>(GetGLContext());
 }

@@ -3,6 +3,7 @@
 // letterboxed, its keyboard, text and mouse input in the engine's terms, message boxes, and the
 // start-up progress window.
 
+#include "UGGLContext.h"
 #include "UGWindowHost.h"
 
 #include <deque>
@@ -42,7 +43,8 @@ public:
     std::unique_ptr<IGProgressWindow> CreateProgressWindow(int Width, int Height) override;
     std::unique_ptr<IGRenderBackend> CreateRenderBackend() override;
 
-    // For the graphics device, which draws into this window.
+    // For the graphics device, which draws into this window. The render backend made by
+    // CreateRenderBackend must be freed before the host.
     SDL_Window* GetWindow() const { return FWindow; }
 
 private:
@@ -51,8 +53,13 @@ private:
     void Push(const TGHostEvent& Event) { FPending.push_back(Event); }
     TGPoint ToBuffer(int X, int Y) const;
     TGPoint GetWindowSize() const;
+    // The window's OpenGL context, made on first need and shared with the render backend.
+    // Raises "OpenGL 3.3 is not available: <reason>" when the display has none.
+    std::shared_ptr<IGGLContext> GetGLContext();
 
     SDL_Window* FWindow = nullptr;
+    std::shared_ptr<IGGLContext> FGLContext;
+    bool FGLFailed = false; // no context could be made: blank frames go through SDL's surface
     std::uint32_t FWindowID = 0;
     std::deque<TGHostEvent> FPending;
     TGPoint FBufferSize{800, 600};
