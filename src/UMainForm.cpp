@@ -1,7 +1,7 @@
 #include "UMainForm.h"
 
 #include "UApp.h"
-#include "UBlankScreen.h"
+#include "UTitlePicture.h"
 #include "UFileConfigManager.h"
 #include "UGEventPump.h"
 #include "UGVirtualKeys.h"
@@ -80,7 +80,7 @@ void TMainForm::FormCreate() {
             if (FCM->GetBoolProp("NoSound")) Audio->SetSoundVolume(0);
         }
         // The first window returns at once and becomes the bottom window.
-        App->Show(new TBlankScreen());
+        App->Show(new TTitlePicture());
     } catch (const std::exception& E) {
         FStartupFailed = true;
         // The program ends after this message: it must not wait for a reader who is not there.

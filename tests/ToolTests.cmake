@@ -96,3 +96,20 @@ set_tests_properties(tool.sound.damaged PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool sound: [^\n]*ToolTests.cmake: Bass error #41: BASS_ERROR_FILEFORM\n$")
 add_test(NAME tool.sound.badoption COMMAND ${GW_TOOL} sound ${GW_SOUND_SEEDS}/tone.wav --out x.wav --pan 300)
 set_tests_properties(tool.sound.badoption PROPERTIES WILL_FAIL TRUE)
+
+# The render command draws a picture 1:1 exactly as it is: the frame written equals the source
+# picture written by the image command, byte for byte (both go through the same PNG writer).
+set(GW_RENDER_OUT ${CMAKE_CURRENT_BINARY_DIR}/render-tool)
+add_test(NAME tool.render.picture-1to1 COMMAND sh -c "rm -rf '${GW_RENDER_OUT}' && mkdir -p '${GW_RENDER_OUT}/data/Resources/gfx/Pics' \
+  && cd '${GW_RENDER_OUT}' \
+  && '${GW_TOOL}' image convert '${GW_PNGSUITE}/png/basn2c08.png' data/Resources/gfx/Pics/Stripes.png \
+  && '${GW_TOOL}' image convert '${GW_PNGSUITE}/png/basn2c08.png' expected.png \
+  && '${GW_TOOL}' render 'Pics\\Stripes.png' --data data --out frame.png \
+  && cmp expected.png frame.png && echo SAME")
+set_tests_properties(tool.render.picture-1to1 PROPERTIES PASS_REGULAR_EXPRESSION "SAME")
+add_test(NAME tool.render.missing COMMAND sh -c "mkdir -p '${GW_RENDER_OUT}/empty/Resources' \
+  && '${GW_TOOL}' render 'Pics\\None.png' --data '${GW_RENDER_OUT}/empty' --out '${GW_RENDER_OUT}/none.png'")
+set_tests_properties(tool.render.missing PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool render: [^\n]*Pics.None.png[^\n]*\n$" DEPENDS tool.render.picture-1to1)
+add_test(NAME tool.render.badsize COMMAND ${GW_TOOL} render x.png --data . --out x.png --size 0x5)
+set_tests_properties(tool.render.badsize PROPERTIES WILL_FAIL TRUE)

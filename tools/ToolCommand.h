@@ -19,3 +19,4 @@ int RunXMLCommand(const std::vector<std::string>& Args);
 int RunSFSCommand(const std::vector<std::string>& Args);
 int RunImageCommand(const std::vector<std::string>& Args);
 int RunSoundCommand(const std::vector<std::string>& Args);
+int RunRenderCommand(const std::vector<std::string>& Args);

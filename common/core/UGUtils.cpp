@@ -65,6 +65,14 @@ std::string FileNameToURL(std::string_view FileName) {
     return std::string(FileName);
 }
 
+std::string ExtractFileExt(std::string_view FileName) {
+    for (std::size_t I = FileName.size(); I-- > 0;) {
+        if (IsSeparator(FileName[I])) break;
+        if (FileName[I] == '.') return std::string(FileName.substr(I));
+    }
+    return {};
+}
+
 bool ForceDirectories(std::string_view Path) {
     std::string Host = HostPath(Path);
     // A drive letter means nothing here; the rest of the path still names folders.

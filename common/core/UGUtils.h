@@ -28,6 +28,9 @@ std::string ResourceFolder(std::string_view URL);
 // The part of FileName after the first separator that follows its first character:
 // "C:\Games\x.png" -> "Games\x.png". A name without such a separator comes back unchanged.
 std::string FileNameToURL(std::string_view FileName);
+// The extension of the last path component with its dot ("Gfx\A.Png" -> ".Png"); empty when
+// the name has none.
+std::string ExtractFileExt(std::string_view FileName);
 
 // --- Files and folders ----------------------------------------------------------------------
 

@@ -45,7 +45,8 @@ public:
     // Paints every pixel with Shade(x, y) (pixel centres at integer + 0.5).
     void Fill(const std::function<TRGBA(float X, float Y)>& Shade) {
         for (int Y = 0; Y < FHeight; ++Y)
-            for (int X = 0; X < FWidth; ++X) Blend(X, Y, Shade(X + 0.5f, Y + 0.5f), 1);
+            for (int X = 0; X < FWidth; ++X)
+                Blend(X, Y, Shade(X + 0.5f, Y + 0.5f), 1);
     }
 
     // Covers the shape whose signed distance (negative inside, in pixels) is Distance, coloured
@@ -53,7 +54,8 @@ public:
     void Shape(float X0, float Y0, float X1, float Y1, const std::function<float(float, float)>& Distance,
                const std::function<TRGBA(float, float)>& Shade) {
         const int Left = std::max(0, int(std::floor(X0)) - 1), Top = std::max(0, int(std::floor(Y0)) - 1);
-        const int Right = std::min(FWidth, int(std::ceil(X1)) + 1), Bottom = std::min(FHeight, int(std::ceil(Y1)) + 1);
+        const int Right = std::min(FWidth, int(std::ceil(X1)) + 1),
+                  Bottom = std::min(FHeight, int(std::ceil(Y1)) + 1);
         for (int Y = Top; Y < Bottom; ++Y)
             for (int X = Left; X < Right; ++X) {
                 const float PX = X + 0.5f, PY = Y + 0.5f;
@@ -63,18 +65,20 @@ public:
     }
 
     void Circle(float CX, float CY, float Radius, TRGBA Color) {
-        Shape(CX - Radius, CY - Radius, CX + Radius, CY + Radius,
-              [=](float X, float Y) { return std::hypot(X - CX, Y - CY) - Radius; },
-              [=](float, float) { return Color; });
+        Shape(
+            CX - Radius, CY - Radius, CX + Radius, CY + Radius,
+            [=](float X, float Y) { return std::hypot(X - CX, Y - CY) - Radius; },
+            [=](float, float) { return Color; });
     }
 
     void Ellipse(float CX, float CY, float RX, float RY, TRGBA Color) {
-        Shape(CX - RX, CY - RY, CX + RX, CY + RY,
-              [=](float X, float Y) {
-                  const float K = std::hypot((X - CX) / RX, (Y - CY) / RY);
-                  return (K - 1) * std::min(RX, RY);
-              },
-              [=](float, float) { return Color; });
+        Shape(
+            CX - RX, CY - RY, CX + RX, CY + RY,
+            [=](float X, float Y) {
+                const float K = std::hypot((X - CX) / RX, (Y - CY) / RY);
+                return (K - 1) * std::min(RX, RY);
+            },
+            [=](float, float) { return Color; });
     }
 
     void RoundRect(float X0, float Y0, float X1, float Y1, float Radius, TRGBA Color) {
@@ -83,27 +87,31 @@ public:
 
     void RoundRectShaded(float X0, float Y0, float X1, float Y1, float Radius,
                          const std::function<TRGBA(float, float)>& Shade) {
-        const float CX = (X0 + X1) / 2, CY = (Y0 + Y1) / 2, HX = (X1 - X0) / 2 - Radius, HY = (Y1 - Y0) / 2 - Radius;
-        Shape(X0, Y0, X1, Y1,
-              [=](float X, float Y) {
-                  const float DX = std::max(std::abs(X - CX) - HX, 0.0f), DY = std::max(std::abs(Y - CY) - HY, 0.0f);
-                  const float Outside = std::hypot(DX, DY);
-                  const float Inside = std::min(std::max(std::abs(X - CX) - HX, std::abs(Y - CY) - HY), 0.0f);
-                  return Outside + Inside - Radius;
-              },
-              Shade);
+        const float CX = (X0 + X1) / 2, CY = (Y0 + Y1) / 2, HX = (X1 - X0) / 2 - Radius,
+                    HY = (Y1 - Y0) / 2 - Radius;
+        Shape(
+            X0, Y0, X1, Y1,
+            [=](float X, float Y) {
+                const float DX = std::max(std::abs(X - CX) - HX, 0.0f),
+                            DY = std::max(std::abs(Y - CY) - HY, 0.0f);
+                const float Outside = std::hypot(DX, DY);
+                const float Inside = std::min(std::max(std::abs(X - CX) - HX, std::abs(Y - CY) - HY), 0.0f);
+                return Outside + Inside - Radius;
+            },
+            Shade);
     }
 
     // A thick line with round ends.
     void Line(float AX, float AY, float BX, float BY, float Width, TRGBA Color) {
         const float R = Width / 2;
-        Shape(std::min(AX, BX) - R, std::min(AY, BY) - R, std::max(AX, BX) + R, std::max(AY, BY) + R,
-              [=](float X, float Y) {
-                  const float VX = BX - AX, VY = BY - AY;
-                  const float T = std::clamp(((X - AX) * VX + (Y - AY) * VY) / (VX * VX + VY * VY), 0.0f, 1.0f);
-                  return std::hypot(X - AX - VX * T, Y - AY - VY * T) - R;
-              },
-              [=](float, float) { return Color; });
+        Shape(
+            std::min(AX, BX) - R, std::min(AY, BY) - R, std::max(AX, BX) + R, std::max(AY, BY) + R,
+            [=](float X, float Y) {
+                const float VX = BX - AX, VY = BY - AY;
+                const float T = std::clamp(((X - AX) * VX + (Y - AY) * VY) / (VX * VX + VY * VY), 0.0f, 1.0f);
+                return std::hypot(X - AX - VX * T, Y - AY - VY * T) - R;
+            },
+            [=](float, float) { return Color; });
     }
 
     // A closed polygon (even-odd rule), edges anti-aliased.
@@ -115,21 +123,23 @@ public:
             X1 = std::max(X1, X);
             Y1 = std::max(Y1, Y);
         }
-        Shape(X0, Y0, X1, Y1,
-              [&Points](float X, float Y) {
-                  float Best = 1e9f;
-                  bool Inside = false;
-                  for (std::size_t I = 0, J = Points.size() - 1; I < Points.size(); J = I++) {
-                      const auto [AX, AY] = Points[J];
-                      const auto [BX, BY] = Points[I];
-                      if ((BY > Y) != (AY > Y) && X < (AX - BX) * (Y - BY) / (AY - BY) + BX) Inside = !Inside;
-                      const float VX = BX - AX, VY = BY - AY;
-                      const float T = std::clamp(((X - AX) * VX + (Y - AY) * VY) / (VX * VX + VY * VY), 0.0f, 1.0f);
-                      Best = std::min(Best, std::hypot(X - AX - VX * T, Y - AY - VY * T));
-                  }
-                  return Inside ? -Best : Best;
-              },
-              [=](float, float) { return Color; });
+        Shape(
+            X0, Y0, X1, Y1,
+            [&Points](float X, float Y) {
+                float Best = 1e9f;
+                bool Inside = false;
+                for (std::size_t I = 0, J = Points.size() - 1; I < Points.size(); J = I++) {
+                    const auto [AX, AY] = Points[J];
+                    const auto [BX, BY] = Points[I];
+                    if ((BY > Y) != (AY > Y) && X < (AX - BX) * (Y - BY) / (AY - BY) + BX) Inside = !Inside;
+                    const float VX = BX - AX, VY = BY - AY;
+                    const float T =
+                        std::clamp(((X - AX) * VX + (Y - AY) * VY) / (VX * VX + VY * VY), 0.0f, 1.0f);
+                    Best = std::min(Best, std::hypot(X - AX - VX * T, Y - AY - VY * T));
+                }
+                return Inside ? -Best : Best;
+            },
+            [=](float, float) { return Color; });
     }
 
     void ToBitmap(TGBitmap& Bitmap) const {
@@ -194,7 +204,8 @@ TCanvas DrawHollowmere() {
     auto Hills = [&C](float Base, float Amp, float Freq, float Phase, TRGBA Color) {
         std::vector<std::pair<float, float>> P;
         for (int X = -10; X <= 810; X += 10)
-            P.push_back({float(X), Base + Amp * std::sin(X * Freq + Phase) + Amp * 0.4f * std::sin(X * Freq * 2.7f)});
+            P.push_back(
+                {float(X), Base + Amp * std::sin(X * Freq + Phase) + Amp * 0.4f * std::sin(X * Freq * 2.7f)});
         P.push_back({810, 610});
         P.push_back({-10, 610});
         C.Polygon(P, Color);
@@ -210,9 +221,11 @@ TCanvas DrawHollowmere() {
     C.RoundRect(368, 340, 392, 390, 3, Rgb(0x0A141A));
     Hills(500, 12, 0.023f, 4.0f, Rgb(0x0F242C));
     // The marsh: water with the moon's reflection and reeds.
-    C.Shape(0, 520, 800, 600, [](float, float Y) { return 520 - Y; },
-            [](float, float Y) { return Mix(Rgb(0x20505C), Rgb(0x0B1A22), (Y - 520) / 80); });
-    for (int I = 0; I < 6; ++I) C.Ellipse(610, 540 + I * 10, 30 - I * 4, 2, Rgb(0xF6EFCF, 0.5f - I * 0.07f));
+    C.Shape(
+        0, 520, 800, 600, [](float, float Y) { return 520 - Y; },
+        [](float, float Y) { return Mix(Rgb(0x20505C), Rgb(0x0B1A22), (Y - 520) / 80); });
+    for (int I = 0; I < 6; ++I)
+        C.Ellipse(610, 540 + I * 10, 30 - I * 4, 2, Rgb(0xF6EFCF, 0.5f - I * 0.07f));
     for (int I = 0; I < 40; ++I) {
         const float X = 10 + I * 20 + Dice.Next() * 12, H = 30 + Dice.Next() * 40;
         C.Line(X, 600, X + Dice.Next() * 10 - 5, 600 - H, 2.5f, Rgb(0x08141A));
@@ -246,13 +259,14 @@ TCanvas DrawKey() {
 
 TCanvas DrawFeather() {
     TCanvas C(30, 92);
-    C.Shape(2, 2, 28, 90,
-            [](float X, float Y) {
-                const float T = (Y - 4) / 82;
-                const float Half = 11 * std::sin(std::clamp(T, 0.0f, 1.0f) * 3.14159f) + 0.5f;
-                return std::max(std::abs(X - 15 - 3 * std::sin(T * 2)) - Half, std::max(4 - Y, Y - 86));
-            },
-            [](float X, float Y) { return Mix(Rgb(0xE8E4DA), Rgb(0x8C8577), std::abs(X - 15) / 12 + Y / 400); });
+    C.Shape(
+        2, 2, 28, 90,
+        [](float X, float Y) {
+            const float T = (Y - 4) / 82;
+            const float Half = 11 * std::sin(std::clamp(T, 0.0f, 1.0f) * 3.14159f) + 0.5f;
+            return std::max(std::abs(X - 15 - 3 * std::sin(T * 2)) - Half, std::max(4 - Y, Y - 86));
+        },
+        [](float X, float Y) { return Mix(Rgb(0xE8E4DA), Rgb(0x8C8577), std::abs(X - 15) / 12 + Y / 400); });
     C.Line(15, 10, 16, 90, 1.5f, Rgb(0x5E574B));
     return C;
 }
@@ -268,8 +282,10 @@ TCanvas DrawCoin() {
 TCanvas DrawTeacup() {
     TCanvas C(58, 44);
     C.Ellipse(29, 38, 27, 5, Rgb(0xDDE6EA));
-    C.Shape(8, 6, 48, 38, [](float X, float Y) { return std::max(std::hypot((X - 28) / 20, (Y - 8) / 30) - 1, 8 - Y) * 20; },
-            [](float X, float) { return Mix(Rgb(0xF4F7F8), Rgb(0xB9C6CC), X / 58); });
+    C.Shape(
+        8, 6, 48, 38,
+        [](float X, float Y) { return std::max(std::hypot((X - 28) / 20, (Y - 8) / 30) - 1, 8 - Y) * 20; },
+        [](float X, float) { return Mix(Rgb(0xF4F7F8), Rgb(0xB9C6CC), X / 58); });
     C.Circle(49, 18, 7, Rgb(0xC9D4D9));
     C.Circle(49, 18, 4, Rgb(0, 0));
     C.Ellipse(28, 9, 19, 3, Rgb(0x6B3E1E));
@@ -290,19 +306,22 @@ TCanvas DrawBook() {
 TCanvas DrawStoneTile() {
     TCanvas C(64, 64);
     C.Fill([](float X, float Y) {
-        const float N = 0.5f + 0.25f * std::sin(X * 0.39f) * std::cos(Y * 0.29f) + 0.15f * std::sin((X + Y) * 0.2f);
+        const float N =
+            0.5f + 0.25f * std::sin(X * 0.39f) * std::cos(Y * 0.29f) + 0.15f * std::sin((X + Y) * 0.2f);
         return Mix(Rgb(0x4B4F55), Rgb(0x6E737A), N);
     });
-    for (int I = 0; I <= 64; I += 32) C.Line(0, float(I), 64, float(I), 2, Rgb(0x2C2F33));
+    for (int I = 0; I <= 64; I += 32)
+        C.Line(0, float(I), 64, float(I), 2, Rgb(0x2C2F33));
     C.Line(16, 0, 16, 32, 2, Rgb(0x2C2F33));
     C.Line(48, 32, 48, 64, 2, Rgb(0x2C2F33));
     return C;
 }
 
-// A harvest moon: the JPEG 2000 picture (converted by another tool from this source).
+// A harvest moon with its halo: the JPEG 2000 picture, with transparency (converted by another tool from this
+// source).
 TCanvas DrawMoon() {
     TCanvas C(200, 200);
-    C.Fill([](float X, float Y) { return Mix(Rgb(0x091128), Rgb(0x1A2850), (X + Y) / 400); });
+    C.Circle(100, 100, 92, Rgb(0xF4EBC4, 0.15f));
     C.Circle(100, 100, 70, Rgb(0xF3D9A0));
     C.Circle(80, 85, 14, Rgb(0xDDBF85));
     C.Circle(125, 120, 10, Rgb(0xDDBF85));

@@ -178,6 +178,11 @@ TEST(URLTest, FoldersAndNames) {
     EXPECT_EQ(ResourceFolder("\\lamp.png"), "");
     EXPECT_EQ(FileNameToURL("C:\\Games\\gfx\\x.png"), "Games\\gfx\\x.png");
     EXPECT_EQ(FileNameToURL("x.png"), "x.png");
+    EXPECT_EQ(ExtractFileExt("Gfx\\A.Png"), ".Png");
+    EXPECT_EQ(ExtractFileExt("a.tar.gz"), ".gz");
+    EXPECT_EQ(ExtractFileExt("dir.d/name"), "") << "a dot in a folder is no extension";
+    EXPECT_EQ(ExtractFileExt("dir.d\\name"), "");
+    EXPECT_EQ(ExtractFileExt(""), "");
 }
 
 TEST(EscapingTest, TransformForXML) {

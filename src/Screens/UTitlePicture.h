@@ -1,21 +1,26 @@
 #pragma once
-// The first window of the program until the real start-up screens exist: it covers the screen
-// with black and, like the main menu, runs the exit handling from its update, so that closing
-// the window ends the program cleanly.
+// The first window of the program until the real start-up screens exist: the title picture of
+// the game data (the marsh village at night with a few of the objects the player will find),
+// drawn from its pictures when the data has them, black otherwise. Like the main menu it runs
+// the exit handling from its update, so that closing the window ends the program cleanly.
 
 #include "UGAppWindow.h"
 #include "UGObject.h"
 
-class TBlankScreen : public TGObject, public IGAppWindow {
-    TG_CLASS(TBlankScreen, TGObject)
-    explicit TBlankScreen(TGObject* AOwner = nullptr) : TGObject(AOwner) {}
+#include <vector>
+
+class TGGraphic;
+
+class TTitlePicture : public TGObject, public IGAppWindow {
+    TG_CLASS(TTitlePicture, TGObject)
+    explicit TTitlePicture(TGObject* AOwner = nullptr) : TGObject(AOwner) {}
 
     TGObject* GetWindowObject() override { return this; }
     bool GetVisible() const override { return FVisible; }
     void Hide() override { FVisible = false; }
     bool CoversEntireScreen() const override { return true; }
     bool GetReadyToDraw() const override { return FReadyToDraw; }
-    void DrawTree() override {}
+    void DrawTree() override;
     void UpdateTree(float Interval) override;
     void Activate() override {}
     void Deactivate() override {}
@@ -32,6 +37,17 @@ class TBlankScreen : public TGObject, public IGAppWindow {
     void DblClick() override {}
 
 private:
+    // One picture of the scene: where its pivot goes, and its scale. The picture is still, so
+    // that every frame of it is the same.
+    struct TPlacement {
+        const char* URL;
+        float X, Y, PivotX, PivotY, Scale;
+        TGGraphic* Graphic = nullptr;
+    };
+    void LoadPictures();
+
     bool FVisible = true;
     bool FReadyToDraw = false;
+    bool FLoaded = false;
+    std::vector<TPlacement> FPictures;
 };

@@ -1,0 +1,183 @@
+// Sprites and their batch, on the recording backend: what reaches the device, how sprites are
+// merged into draw calls, hit tests on alpha, and the size limit of pictures.
+#include "GraphicsTestSupport.h"
+
+#include "UGBitmap.h"
+#include "UGSprite.h"
+#include "UGTexture.h"
+#include "UGVertexBuffer.h"
+
+#include <cstring>
+
+namespace {
+
+// A W x H picture whose pixel (X, Y) has alpha Alpha(X, Y) and some colour.
+void MakeBitmap(TGBitmap& Bitmap, int W, int H, std::uint8_t Alpha = 255) {
+    Bitmap.SetSize(W, H);
+    std::uint8_t* Bits = Bitmap.GetRawBits();
+    for (int I = 0; I < W * H; ++I) {
+        Bits[I * 4 + 0] = std::uint8_t(I);
+        Bits[I * 4 + 1] = 0x40;
+        Bits[I * 4 + 2] = 0x80;
+        Bits[I * 4 + 3] = Alpha;
+    }
+}
+
+class SpriteTest : public TGraphicsDeviceTest {
+protected:
+    TGSprite* NewSprite(int W, int H, std::uint8_t Alpha = 255) {
+        auto* Sprite = new TGSprite(&Owner);
+        TGBitmap Bitmap;
+        MakeBitmap(Bitmap, W, H, Alpha);
+        Sprite->LoadFromBitmap(Bitmap);
+        return Sprite;
+    }
+    int Draws() const { return Backend->CountCalls("DrawPrimitive("); }
+
+    TGObject Owner;
+};
+
+TEST_F(SpriteTest, SpritesSharingTextureAndBlendingMergeIntoOneDrawUntilTheBatchIsFull) {
+    TGSprite* Sprite = NewSprite(20, 10);
+    struct Case {
+        int Count;
+        int ExpectedDraws;
+    } Cases[] = {{1, 1}, {100, 1}, {101, 2}, {250, 3}};
+    for (const Case& C : Cases) {
+        Backend->ClearLog();
+        TGSprite::BeginBatch();
+        for (int I = 0; I < C.Count; ++I)
+            Sprite->Draw();
+        EXPECT_EQ(Draws(), C.Count > 100 ? C.ExpectedDraws - 1 : 0) << C.Count << " queued";
+        TGSprite::EndBatch();
+        EXPECT_EQ(Draws(), C.ExpectedDraws) << C.Count << " sprites";
+        EXPECT_EQ(GD->GetStateStackSize(), 0);
+    }
+}
+
+TEST_F(SpriteTest, ABlendingChangeOrAnotherPictureFlushesTheBatch) {
+    TGSprite* A = NewSprite(20, 10);
+    TGSprite* B = NewSprite(30, 10);
+    TGSprite* SharedA = static_cast<TGSprite*>(A->Clone(&Owner));
+    TGSprite::BeginBatch();
+    A->Draw(MatIdentity(), bDefault, clWhite);
+    SharedA->Draw(MatIdentity(), bDefault, clWhite); // same texture data: same batch
+    A->Draw(MatIdentity(), bAdd, clWhite);           // blending changes
+    B->Draw(MatIdentity(), bAdd, clWhite);           // another picture
+    TGSprite::EndBatch();
+    EXPECT_EQ(Draws(), 3);
+    EXPECT_EQ(Backend->CountCalls("DrawPrimitive(4,0,4)"), 1) << Backend->GetLogText();
+}
+
+TEST_F(SpriteTest, OutsideABatchEverySpriteDrawsAtOnceWithModulatedTextureAndNoLighting) {
+    TGSprite* Sprite = NewSprite(20, 10);
+    GD->SetLighting(true);
+    Backend->ClearLog();
+    Sprite->Draw();
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_TRUE(GD->GetLighting()) << "lighting comes back after the flush";
+    EXPECT_EQ(GD->GetTextureState(0), tsTexture) << "the stage state is restored by the pop";
+    EXPECT_EQ(GD->GetStateStackSize(), 0);
+    EXPECT_EQ(Backend->GetTextureStageState(0, tssColorOp), std::uint32_t(topSelectArg1));
+}
+
+TEST_F(SpriteTest, FlushWritesHalfPixelShiftedCornersWithTheWholePictureAndTheTint) {
+    TGSprite* Sprite = NewSprite(20, 10);
+    TGMatrix Place = MatTranslation(100, 50, 0);
+    Sprite->Draw(Place, bDefault, TGColor(0x80FF0000));
+    EXPECT_EQ(GD->GetVertexBuffer(), nullptr) << "the vertex buffer group is popped";
+    IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
+    TGDiffuseTexVertex V[6];
+    std::memcpy(V, Buffer->Lock(), sizeof V);
+    Buffer->Unlock();
+    struct Corner {
+        float X, Y, U, V;
+    } Expected[6] = {{99.5f, 59.5f, 0, 1}, {119.5f, 59.5f, 1, 1}, {99.5f, 49.5f, 0, 0},
+                     {99.5f, 49.5f, 0, 0}, {119.5f, 59.5f, 1, 1}, {119.5f, 49.5f, 1, 0}};
+    for (int I = 0; I < 6; ++I) {
+        EXPECT_FLOAT_EQ(V[I].X, Expected[I].X) << I;
+        EXPECT_FLOAT_EQ(V[I].Y, Expected[I].Y) << I;
+        EXPECT_FLOAT_EQ(V[I].TU, Expected[I].U) << I;
+        EXPECT_FLOAT_EQ(V[I].TV, Expected[I].V) << I;
+        EXPECT_EQ(V[I].Color, TGColor(0x80FF0000)) << I;
+    }
+}
+
+TEST_F(SpriteTest, HitNeedsTheAlphaThresholdAndStrictlyInsidePoints) {
+    TGSprite* Sprite = new TGSprite(&Owner);
+    TGBitmap Bitmap;
+    MakeBitmap(Bitmap, 4, 4);
+    std::uint8_t* Bits = Bitmap.GetRawBits();
+    Bits[(1 * 4 + 1) * 4 + 3] = 9;  // pixel (1, 1)
+    Bits[(1 * 4 + 2) * 4 + 3] = 10; // pixel (2, 1)
+    Sprite->LoadFromBitmap(Bitmap);
+    struct Case {
+        float X, Y;
+        bool Hit;
+    } Cases[] = {
+        {0.5f, 0.5f, false}, // rounds up to pixel (1, 1): alpha 9
+        {1.5f, 0.5f, true},  // pixel (2, 1): alpha 10
+        {2.5f, 2.5f, true},  // pixel (3, 3)
+        {3.5f, 3.5f, false}, // rounds up to (4, 4), outside the picture
+        {0, 1.5f, false},    // on the left edge
+        {1.5f, 0, false},    // on the top edge
+        {4, 1.5f, false},    // on the right edge
+        {-1, 1, false},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(Sprite->Hit(TGVector{C.X, C.Y, 0}), C.Hit) << C.X << "," << C.Y;
+}
+
+TEST_F(SpriteTest, PicturesBeyond2048x1024AreLoadedAndThenRefused) {
+    struct Case {
+        int W, H;
+        const char* Error;
+    } Cases[] = {
+        {2048, 1024, ""},
+        {2049, 10, "Error: Objects\\Big.png size is larger than 2048x1024 (2049x10)"},
+        {10, 1025, "Error: Objects\\Big.png size is larger than 2048x1024 (10x1025)"},
+    };
+    for (const Case& C : Cases) {
+        TGPtr<TGSprite> Sprite(new TGSprite());
+        Sprite->SetURL("Objects\\Big.png");
+        TGBitmap Bitmap;
+        Bitmap.SetSize(C.W, C.H);
+        EXPECT_EQ(ErrorOf([&] { Sprite->LoadFromBitmap(Bitmap); }), C.Error);
+        EXPECT_EQ(Sprite->GetWidth(), float(C.W)) << "the sprite keeps the picture";
+    }
+}
+
+TEST_F(SpriteTest, AQueuedPictureThatGoesIsDrawnFirstNotLeftDangling) {
+    TGSprite* Sprite = NewSprite(20, 10);
+    TGSprite::BeginBatch();
+    Sprite->Draw();
+    TGObject::Free(Sprite);
+    EXPECT_EQ(Draws(), 1);
+    TGSprite::EndBatch();
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_EQ(GD->GetStateStackSize(), 0);
+}
+
+TEST_F(SpriteTest, GreyModeDrawsTheGreyCopyInABatchOfItsOwn) {
+    TGSprite* Sprite = NewSprite(20, 10);
+    TGSprite::BeginBatch();
+    Sprite->Draw();
+    GrayscaleMode = grayOn;
+    Sprite->Draw();
+    GrayscaleMode = grayOff;
+    TGSprite::EndBatch();
+    EXPECT_EQ(Draws(), 2);
+    EXPECT_FALSE(Sprite->GetTexture()->GetApplyGrayscaled()) << "grey is applied only for the flush";
+}
+
+TEST_F(SpriteTest, ACopySharesThePixelsAndTheRectangle) {
+    TGSprite* Sprite = NewSprite(20, 10);
+    Sprite->SetRect({2, 3, 12, 8});
+    TGPtr<TGSprite> Copy(static_cast<TGSprite*>(Sprite->Clone(nullptr)));
+    EXPECT_TRUE(Copy->GetTexture()->SameTexture(Sprite->GetTexture()));
+    EXPECT_EQ(Copy->GetRect(), Sprite->GetRect());
+    EXPECT_EQ(Copy->GetExtent().X, 10);
+    EXPECT_EQ(Copy->GetExtent().Y, 5);
+}
+
+} // namespace

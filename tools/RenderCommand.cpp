@@ -1,0 +1,133 @@
+// gloamwick-tool render: draws a graphic resource of the game data offscreen, exactly as the
+// game draws it, and writes the frame as a picture.
+#include "ToolCommand.h"
+
+#include "UGBitmap.h"
+#include "UGError.h"
+#include "UGFileSystem.h"
+#include "UGGraphic.h"
+#include "UGGraphicsDevice.h"
+#include "UGHeadlessWindowHost.h"
+#include "UGNumbers.h"
+#include "UGResourceLibrary.h"
+#include "UGSingleFileSystem.h"
+#include "UGSprite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* const Help =
+    "Usage: gloamwick-tool render URL --data DIR --out FILE [--at MS] [--size WxH] [--background AARRGGBB]\n"
+    "\n"
+    "Draws the graphic resource URL (a picture such as Backgrounds\\Hollowmere.jpg) of the game data\n"
+    "in DIR (its Resources folder, else Resources.sfs) at its own size, 1:1 at the top-left corner,\n"
+    "and writes the frame to FILE (png or jpg by extension).\n"
+    "  --at MS          advance the graphic by MS milliseconds before drawing (0)\n"
+    "  --size WxH       the frame's size (the graphic's size)\n"
+    "  --background C   the colour behind the graphic (FF000000: opaque black)\n";
+
+const char* const Prefix = "gloamwick-tool render: ";
+
+struct TOptions {
+    std::string URL, Data, Out;
+    double At = 0;
+    int Width = 0, Height = 0;
+    TGColor Background = TGColor(0xFF000000);
+};
+
+TOptions ParseOptions(const std::vector<std::string>& Args) {
+    TOptions O;
+    for (std::size_t I = 0; I < Args.size(); ++I) {
+        const std::string& A = Args[I];
+        auto Value = [&]() -> const std::string& {
+            if (I + 1 >= Args.size()) throw Exception(A + " needs a value");
+            return Args[++I];
+        };
+        if (A == "--data")
+            O.Data = Value();
+        else if (A == "--out")
+            O.Out = Value();
+        else if (A == "--at") {
+            const std::string& V = Value();
+            if (!SafeTryStrToFloat(V, O.At) || O.At < 0)
+                throw Exception("--at takes milliseconds, not \"" + V + "\"");
+        } else if (A == "--size") {
+            const std::string& V = Value();
+            if (std::sscanf(V.c_str(), "%dx%d", &O.Width, &O.Height) != 2 || O.Width <= 0 || O.Height <= 0 ||
+                O.Width > 8192 || O.Height > 8192)
+                throw Exception("--size takes WIDTHxHEIGHT, not \"" + V + "\"");
+        } else if (A == "--background") {
+            const std::string& V = Value();
+            char* End = nullptr;
+            const unsigned long C = std::strtoul(V.c_str(), &End, 16);
+            if (V.empty() || *End || V.size() > 8)
+                throw Exception("--background takes AARRGGBB, not \"" + V + "\"");
+            O.Background = TGColor(std::uint32_t(C));
+        } else if (!A.empty() && A[0] == '-')
+            throw Exception("unknown option " + A);
+        else if (O.URL.empty())
+            O.URL = A;
+        else
+            throw Exception("one URL only");
+    }
+    if (O.URL.empty() || O.Data.empty() || O.Out.empty()) throw Exception("URL, --data and --out are needed");
+    return O;
+}
+
+// The game data's resources: the folder when there is one (what an author edits), else the
+// packed archive.
+TGFileSystem* OpenResources(const std::string& Data) {
+    namespace fs = std::filesystem;
+    std::error_code Ec;
+    if (fs::is_directory(fs::path(Data) / "Resources", Ec))
+        return new TGNativeFileSystem(nullptr, (fs::path(Data) / "Resources").string());
+    if (fs::is_regular_file(fs::path(Data) / "Resources.sfs", Ec))
+        return new TGSingleFileSystem(nullptr, (fs::path(Data) / "Resources.sfs").string());
+    throw Exception(Data + ": no Resources folder or Resources.sfs");
+}
+
+int Render(const TOptions& O) {
+    TGSprite::Register();
+    // The device outlives every resource, so that textures go while their device is there.
+    TGHeadlessWindowHost Host;
+    TGPtr<TGGraphicsDevice> Device(new TGGraphicsDevice());
+    TGResourceLibrary Library;
+    Library.Load(OpenResources(O.Data), rdtCommon);
+    TGGraphic* Graphic = Library.Get<TGGraphic>(O.URL);
+    const int Width = O.Width ? O.Width : int(std::ceil(Graphic->GetOrigin().X + Graphic->GetWidth()));
+    const int Height = O.Height ? O.Height : int(std::ceil(Graphic->GetOrigin().Y + Graphic->GetHeight()));
+    if (Width <= 0 || Height <= 0 || Width > 8192 || Height > 8192)
+        throw Exception(Format("%s: cannot draw a graphic of %d x %d pixels", O.URL.c_str(), Width, Height));
+
+    Device->Initialize(Width, Height, &Host, false, false, false);
+    Graphic->Update(float(O.At / 1000));
+    if (!Device->BeginScene()) throw Exception("the graphics device is not available");
+    Device->Erase(O.Background);
+    Graphic->Draw();
+    Device->EndScene();
+    Device->SaveLastFrame(O.Out);
+    return 0;
+}
+
+} // namespace
+
+int RunRenderCommand(const std::vector<std::string>& Args) {
+    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
+        std::fputs(Help, Args.empty() ? stderr : stdout);
+        return Args.empty() ? 2 : 0;
+    }
+    try {
+        return Render(ParseOptions(Args));
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "%s%s\n", Prefix, E.Message().c_str());
+        return 1;
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
+        return 1;
+    }
+}
