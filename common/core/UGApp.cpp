@@ -1,13 +1,17 @@
 #include "UGApp.h"
 
 #include "UGAppDebugInfo.h"
+#include "UGAudioDevice.h"
 #include "UGConfig.h"
 #include "UGEventPump.h"
 #include "UGFileSystem.h"
+#include "UGGraphicsDevice.h"
 #include "UGLangDictionary.h"
+#include "UGMixerSDL.h"
 #include "UGPathResolver.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
+#include "UGSprite.h"
 #include "UGUtils.h"
 #include "UGVirtualKeys.h"
 #include "UGXMLNode.h"
@@ -159,6 +163,8 @@ void TGApp::LoadDepository(const std::string& PathOrFileName, bool Current) {
 
 void TGApp::CreateResourceLibrary() {
     TGConfig::Register();
+    TGAudio::Register();
+    TGSprite::Register();
     FResourceLib = GetResourceLibraryClass();
 }
 
@@ -217,11 +223,14 @@ void TGApp::Finalize() {
 }
 
 std::unique_ptr<IGAudioSink> TGApp::CreateAudioDevice() {
-    return std::make_unique<TGNullAudioSink>();
+    // A machine without sound output plays silently through the no-sound mixer: no error box.
+    // Without a display there is nobody to listen either.
+    const bool NoSound = FParameters.NoSound || (FParameters.Control && FParameters.Control->IsHeadless());
+    return std::make_unique<TGAudioDevice>(nullptr, OpenOutputMixer(NoSound));
 }
 
 std::unique_ptr<IGFrameSink> TGApp::CreateGraphicsDevice() {
-    return std::make_unique<TGNullFrameSink>();
+    return std::unique_ptr<IGFrameSink>(new TGGraphicsDevice());
 }
 
 void TGApp::SetSystemCursorVisible(bool Value) {
@@ -303,6 +312,8 @@ void TGApp::Draw(bool& Success, std::int64_t TickCount) {
         // pass. By index: an update may show a modal window, which changes the stack.
         for (int I = LowestDrawnWindow(); I < int(FWindowStack.size()); ++I)
             FWindowStack[std::size_t(I)]->UpdateTree(FInterval);
+        // Finished sounds are freed and ends of playback handled once a frame.
+        if (AD) AD->OnTimer();
         PresentLastFrame();
     });
 }

@@ -21,7 +21,7 @@ protected:
         Bottom = new TFakeWindow("Bottom", &Log);
         App->Show(Bottom);
     }
-    TGNullAudioSink& Audio() { return *static_cast<TGNullAudioSink*>(App->GetAudioSink()); }
+    IGAudioSink& Audio() { return *App->GetAudioSink(); }
 
     TAppEnvironment Env;
     std::unique_ptr<TGAppFramework> Framework;

@@ -22,6 +22,8 @@ class TTestApp : public TGApp {
     std::vector<std::string> Mounted;
 
 protected:
+    // The shell's own tests count frames and presents on the null device.
+    std::unique_ptr<IGFrameSink> CreateGraphicsDevice() override { return std::make_unique<TGNullFrameSink>(); }
     void MountDepository(const std::string& Path, bool IsArchive, bool Current) override {
         Mounted.push_back(std::string(Current ? "current " : "common ") +
                           (IsArchive ? "archive " : "folder ") + Path);
@@ -37,7 +39,7 @@ protected:
     }
     void Start() { Start(Env.Params()); }
     TGNullFrameSink& Device() { return *static_cast<TGNullFrameSink*>(A->GetFrameSink()); }
-    TGNullAudioSink& Audio() { return *static_cast<TGNullAudioSink*>(A->GetAudioSink()); }
+    IGAudioSink& Audio() { return *A->GetAudioSink(); }
     // One frame at Tick; answers whether it was drawn.
     bool Frame(std::int64_t Tick) {
         bool Success = false;

@@ -1,8 +1,10 @@
 // The main window: its message filter, the close handshake and the engine's start-up, with the
 // whole way from a close request to the end of the message loop.
 #include "UMainForm.h"
+
 #include "AppTestSupport.h"
 #include "UApp.h"
+#include "UGAudioDevice.h"
 #include "UGInstanceLock.h"
 #include "UGVirtualKeys.h"
 #include "UGameInstance.h"
@@ -100,9 +102,10 @@ TEST_F(MainFormTest, SwitchFilesSilenceMusicAndSound) {
     Form.FormCreate();
     std::filesystem::current_path(Previous);
     ASSERT_FALSE(Form.GetStartupFailed());
-    const auto& Audio = *static_cast<TGNullAudioSink*>(App->GetAudioSink());
-    EXPECT_EQ(Audio.GetMusicVolume(), 0);
-    EXPECT_EQ(Audio.GetSoundVolume(), 100);
+    const auto* Audio = dynamic_cast<TGAudioDevice*>(App->GetAudioSink());
+    ASSERT_NE(Audio, nullptr);
+    EXPECT_EQ(Audio->GetMusicVolume(), 0);
+    EXPECT_EQ(Audio->GetSoundVolume(), 100);
 }
 
 TEST(MainFormStartTest, AFailedStartShowsItsMessageAndEndsTheLoop) {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes the demo game's sounds with sox into the resource folder given (build/demo-data/Resources):
+# interface clicks (short: played as samples), a looped ambience (long: streamed), the title music
+# and two play-list tracks, and the "Audio" attributes of Attributes.xml.
+# Usage: make_sounds.sh RESOURCES_FOLDER [SOX]
+# Every sound is synthesised from fixed parameters with sox's repeatable random numbers (-R) and
+# without dither (-D), so the files are the same on every run.
+set -euo pipefail
+out=${1:?usage: make_sounds.sh RESOURCES_FOLDER [SOX]}
+sox=${2:-sox}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out/sfx/UI" "$out/sfx/Game" "$out/sfx/Music"
+
+make() { "$sox" -R -D -q -n -r 44100 "$@"; }
+
+# Interface sounds: a few hundredths of a second each, well under 32 KiB.
+make -c 1 "$out/sfx/UI/Click.ogg" synth 0.06 sine 1800 fade q 0.002 0.06 0.04 gain -3
+make -c 1 "$out/sfx/UI/Hover.ogg" synth 0.05 sine 900 fade q 0.004 0.05 0.03 gain -9
+make -c 1 "$out/sfx/UI/Page.ogg" synth 0.18 pinknoise highpass 2000 fade q 0.02 0.18 0.12 gain -12
+
+# The ambience: a slowly breathing wind, long enough to be streamed and looped.
+make -c 2 "$out/sfx/Game/Ambience.ogg" synth 8 brownnoise synth 8 brownnoise mix \
+  lowpass 600 tremolo 0.25 60 fade t 0.05 8 0.05 gain -6
+
+# Music: sustained chords with a slow swell, long enough to be streamed.
+chord() { # FILE SECONDS NOTE...
+  local file=$1 seconds=$2
+  shift 2
+  local voices=()
+  for note in "$@"; do voices+=(sine "$note"); done
+  make -c 2 "$file" synth "$seconds" "${voices[@]}" remix - - tremolo 3 20 fade t 0.3 "$seconds" 1.5 norm -6
+}
+chord "$out/sfx/Music/TitleTrack.ogg" 16 A2 E3 A3 C4 E4
+chord "$out/sfx/Music/Track01.ogg" 14 D3 A3 D4 F4
+chord "$out/sfx/Music/Track02.ogg" 14 G2 D3 G3 B3 D4
+
+cp "$here/Attributes.xml" "$out/Attributes.xml"
