@@ -29,3 +29,9 @@ if(GW_DEMO)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game/ArchiveOrFolderTest.sh ${GW_GAME} ${CMAKE_BINARY_DIR}/demo-data)
   set_tests_properties(game.archive-or-folder PROPERTIES PASS_REGULAR_EXPRESSION "PASS: archive-or-folder" TIMEOUT 60)
 endif()
+
+if(GW_DEMO)
+  add_test(NAME game.title-music
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game/TitleMusicTest.sh ${GW_GAME} ${CMAKE_BINARY_DIR}/demo-data)
+  set_tests_properties(game.title-music PROPERTIES PASS_REGULAR_EXPRESSION "PASS: title-music" TIMEOUT 60)
+endif()

@@ -8,8 +8,8 @@ if(GW_SOX)
     ${GW_DEMO_DATA}/Resources/sfx/UI/Page.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/Ambience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/TitleTrack.ogg
-    ${GW_DEMO_DATA}/Resources/sfx/Music/Track01.ogg
-    ${GW_DEMO_DATA}/Resources/sfx/Music/Track02.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/sfx/Music/Track01.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/sfx/Music/Track02.ogg
     ${GW_DEMO_DATA}/Resources/Attributes.xml)
   add_custom_command(
     OUTPUT ${GW_DEMO_SOUNDS}

@@ -9,7 +9,8 @@ set -euo pipefail
 out=${1:?usage: make_sounds.sh RESOURCES_FOLDER [SOX]}
 sox=${2:-sox}
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out/sfx/UI" "$out/sfx/Game" "$out/sfx/Music"
+# The play-list tracks have URLs under sfx\Music\, so their files sit in sfx/sfx/Music.
+mkdir -p "$out/sfx/UI" "$out/sfx/Game" "$out/sfx/Music" "$out/sfx/sfx/Music"
 
 make() { "$sox" -R -D -q -n -r 44100 "$@"; }
 
@@ -31,7 +32,7 @@ chord() { # FILE SECONDS NOTE...
   make -c 2 "$file" synth "$seconds" "${voices[@]}" remix - - tremolo 3 20 fade t 0.3 "$seconds" 1.5 norm -6
 }
 chord "$out/sfx/Music/TitleTrack.ogg" 16 A2 E3 A3 C4 E4
-chord "$out/sfx/Music/Track01.ogg" 14 D3 A3 D4 F4
-chord "$out/sfx/Music/Track02.ogg" 14 G2 D3 G3 B3 D4
+chord "$out/sfx/sfx/Music/Track01.ogg" 14 D3 A3 D4 F4
+chord "$out/sfx/sfx/Music/Track02.ogg" 14 G2 D3 G3 B3 D4
 
 cp "$here/Attributes.xml" "$out/Attributes.xml"

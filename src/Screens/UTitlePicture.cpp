@@ -1,8 +1,10 @@
 #include "UTitlePicture.h"
 
 #include "UGApp.h"
+#include "UGAudioDevice.h"
 #include "UGGraphic.h"
 #include "UGResourceLibrary.h"
+#include "UGSound.h"
 #include "UMainForm.h"
 
 void TTitlePicture::LoadPictures() {
@@ -23,9 +25,12 @@ void TTitlePicture::LoadPictures() {
     };
     TGResourceLibrary* Library = App ? App->GetResourceLibrary() : nullptr;
     if (!Library) return;
-    // Another game's data may not have these pictures: what is missing is simply not drawn.
+    // Another game's data may not have these pictures or the music: what is missing is simply
+    // not drawn or played.
     for (TPlacement& P : FPictures)
         P.Graphic = dynamic_cast<TGGraphic*>(Library->GetResourceEx(P.URL, false));
+    auto* Music = dynamic_cast<TGAudio*>(Library->GetResourceEx("Music\\TitleTrack.ogg", false));
+    if (Music && AD) AD->PlayMusic(Music, true);
 }
 
 void TTitlePicture::UpdateTree(float Interval) {

@@ -1,7 +1,7 @@
 #pragma once
 // The first window of the program until the real start-up screens exist: the title picture of
 // the game data (the marsh village at night with a few of the objects the player will find),
-// drawn from its pictures when the data has them, black otherwise. Like the main menu it runs
+// drawn from its pictures when the data has them, black otherwise, with the title music. Like the main menu it runs
 // the exit handling from its update, so that closing the window ends the program cleanly.
 
 #include "UGAppWindow.h"

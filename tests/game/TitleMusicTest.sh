@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The demo's title music reaches the sound output: the game runs with SDL's disk audio driver and
+# the captured output holds sound; "-nosound" and --headless runs write no output and no error.
+# Usage: TitleMusicTest.sh GAME DEMO_DATA
+set -uo pipefail
+game=$1
+demo=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export SDL_AUDIODRIVER=disk
+
+# The captured samples are 32-bit floats; the peak shows whether anything sounded.
+peak() {
+  python3 -c "
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+n = len(data) // 4
+print(max((abs(x) for x in struct.unpack('<%df' % n, data[:n * 4])), default=0))" "$1"
+}
+
+run() { # NAME ARGS...
+  local name=$1
+  shift
+  SDL_DISKAUDIOFILE="$work/$name.raw" GLOAMWICK_DATA_HOME="$work/home-$name" \
+    "$game" --data "$demo" --frames 90 "$@" > "$work/$name.out" 2>&1 || fail "$name: exit code $? $(cat "$work/$name.out")"
+  # Libraries may complain about the environment; the game itself must not report anything.
+  grep -q "Bass error\|Hidden Object\|Exception" "$work/$name.out" && fail "$name: $(cat "$work/$name.out")"
+  return 0
+}
+
+run music
+[[ -s "$work/music.raw" ]] || fail "no sound output captured"
+level=$(peak "$work/music.raw")
+python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.05 else 1)" "$level" || fail "silent output (peak $level)"
+
+run nosound -nosound
+run headless --headless
+for name in nosound headless; do
+  [[ ! -s "$work/$name.raw" ]] || fail "$name wrote sound output"
+done
+echo "PASS: title-music"
