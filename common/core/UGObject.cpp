@@ -147,14 +147,24 @@ void TGObject::UnSubscribe(TGObject* Sender) {
     RemoveEvents(Sender, nullptr);
 }
 
+namespace {
+bool IsLinkCleanUp(const TGNotifyEvent& Event) {
+    return Event.Code == static_cast<TGNotifyMethod>(&TGObject::OnDestroySubscribedObject);
+}
+} // namespace
+
 void TGObject::Notify(const TGNotification& Notification) {
+    NotifyWhere(Notification, [](const TGNotifyEvent&) { return true; });
+}
+
+void TGObject::NotifyWhere(const TGNotification& Notification, bool (*Filter)(const TGNotifyEvent& Event)) {
     // Handlers may add or free records and events, so everything is looked up by index again
     // after each call.
     for (std::size_t R = 0; R < FNotifies.size(); ++R) {
         if (!(FNotifies[R].Notification == Notification)) continue;
         for (std::size_t E = 0; E < FNotifies[R].Events.size(); ++E) {
             const TGNotifyEvent Event = FNotifies[R].Events[E];
-            if (!Event.IsEmpty()) (Event.Subscriber->*Event.Code)(this);
+            if (!Event.IsEmpty() && Filter(Event)) (Event.Subscriber->*Event.Code)(this);
             if (R >= FNotifies.size() || !(FNotifies[R].Notification == Notification)) return;
         }
         return;
@@ -163,7 +173,12 @@ void TGObject::Notify(const TGNotification& Notification) {
 
 void TGObject::NotifyDestroy() {
     FDestroyNotified = true;
-    Notify(TGNotification::Of(this, &TGObject::NotifyDestroy));
+    // The subscribers' own destroy handlers run before the links are cleaned up: a subscriber's
+    // clean-up (added with its first subscription of any kind) removes all its handlers here,
+    // and would otherwise drop a destroy handler it subscribed later.
+    const TGNotification Destroy = TGNotification::Of(this, &TGObject::NotifyDestroy);
+    NotifyWhere(Destroy, [](const TGNotifyEvent& Event) { return !IsLinkCleanUp(Event); });
+    NotifyWhere(Destroy, IsLinkCleanUp);
 }
 
 void TGObject::OnDestroySubscribedObject(TGObject* Sender) {

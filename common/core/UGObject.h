@@ -151,6 +151,8 @@ protected:
 private:
     [[noreturn]] void InvalidCastError(const TGObject* Dest) const;
     void AddEvent(const TGNotification& Notification, const TGNotifyEvent& Event);
+    // Notify, calling only the handlers that Filter accepts.
+    void NotifyWhere(const TGNotification& Notification, bool (*Filter)(const TGNotifyEvent& Event));
     void RemoveEvents(TGObject* Subscriber, const TGNotification* Only);
     void DetachFromOwner();
 

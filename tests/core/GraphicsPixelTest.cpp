@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // A picture whose every pixel differs from its neighbours, so that a texel off by one shows.
@@ -52,7 +54,11 @@ protected:
     // The frame as the screenshot writes it, read back through the PNG writer and reader.
     void ReadFrame(TGBitmap& Frame) {
         Device->EndScene();
-        const std::string File = (std::filesystem::temp_directory_path() / "gw-pixel-frame.png").string();
+        // Tests run in parallel processes: each writes a file of its own.
+        const std::string File = (std::filesystem::temp_directory_path() /
+                                  ("gw-pixel-" + std::to_string(getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                                     .string();
         Device->SaveLastFrame(File);
         Frame.LoadFromFile(File);
         std::filesystem::remove(File);
@@ -131,7 +137,8 @@ TEST_F(GraphicsPixelTest, TheScreenshotIsTheFrameJustDrawn) {
     TGSprite* Sprite = NewSprite(40, 30, 3);
     Sprite->TGGraphic::Draw(10, 10, 0, 0, 0, 1, 1);
     Device->EndScene();
-    const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "gw-pixel-shots";
+    const std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("gw-pixel-shots-" + std::to_string(getpid()));
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     const std::filesystem::path Previous = std::filesystem::current_path();

@@ -209,6 +209,8 @@ TEST(TGNotifyTest, DestructionIsToldOnceWhileTheObjectIsWhole) {
         std::string ClassSeen;
     } Watcher;
     auto* Subject = new TSubject();
+    // An earlier subscription of another kind must not hide the destroy handler.
+    Watcher.Subscribe(Subject, &TSubject::NotifyChange, &Watcher, &TWatcher::OnDestroyed);
     Watcher.Subscribe(Subject, &TGObject::NotifyDestroy, &Watcher, &TWatcher::OnDestroyed);
     TGObject::Free(Subject);
     EXPECT_EQ(Watcher.Calls, 1);
