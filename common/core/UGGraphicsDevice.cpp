@@ -350,17 +350,23 @@ void TGGraphicsDevice::DrawIndexedTriangleList(int FaceStart, int FaceCount, int
         FaceCount);
 }
 
-void TGGraphicsDevice::DrawLine(float X0, float Y0, float X1, float Y1, TGColor Color) {
+void TGGraphicsDevice::DrawFlat(std::initializer_list<TGXYZVertex> Vertices, TGPrimitiveType Type, TGColor Color) {
     TGStateGuard Guard(this, StateBit(bTexture0) | StateBit(bVertexBuffer));
     SetConstantColor(FMaterial.Diffuse * Color);
     SetTextureState(0, tsConstant);
-    TGVertexBuffer* Buffer = CommonVertexBuffer(CFVFXYZ, 2, sizeof(TGXYZVertex));
-    auto* V = static_cast<TGXYZVertex*>(Buffer->Lock(2, lmWriteOnly));
-    V[0] = {X0, Y0, 0};
-    V[1] = {X1, Y1, 0};
+    const int Count = int(Vertices.size());
+    TGVertexBuffer* Buffer = CommonVertexBuffer(CFVFXYZ, Count, sizeof(TGXYZVertex));
+    std::copy(Vertices.begin(), Vertices.end(), static_cast<TGXYZVertex*>(Buffer->Lock(Count, lmWriteOnly)));
     Buffer->Unlock();
     SetVertexBuffer(Buffer);
-    DrawLineList(1);
+    if (Type == ptLineList)
+        DrawLineList(Count / 2);
+    else
+        DrawTriangleStrip(Count - 2);
+}
+
+void TGGraphicsDevice::DrawLine(float X0, float Y0, float X1, float Y1, TGColor Color) {
+    DrawFlat({{X0, Y0, 0}, {X1, Y1, 0}}, ptLineList, Color);
 }
 
 void TGGraphicsDevice::DrawFrame(float X0, float Y0, float X1, float Y1, TGColor Color) {
@@ -371,16 +377,5 @@ void TGGraphicsDevice::DrawFrame(float X0, float Y0, float X1, float Y1, TGColor
 }
 
 void TGGraphicsDevice::DrawRect(float X0, float Y0, float X1, float Y1, TGColor Color) {
-    TGStateGuard Guard(this, StateBit(bTexture0) | StateBit(bVertexBuffer));
-    SetConstantColor(FMaterial.Diffuse * Color);
-    SetTextureState(0, tsConstant);
-    TGVertexBuffer* Buffer = CommonVertexBuffer(CFVFXYZ, 4, sizeof(TGXYZVertex));
-    auto* V = static_cast<TGXYZVertex*>(Buffer->Lock(4, lmWriteOnly));
-    V[0] = {X0, Y1, 0};
-    V[1] = {X1, Y1, 0};
-    V[2] = {X0, Y0, 0};
-    V[3] = {X1, Y0, 0};
-    Buffer->Unlock();
-    SetVertexBuffer(Buffer);
-    DrawTriangleStrip(2);
+    DrawFlat({{X0, Y1, 0}, {X1, Y1, 0}, {X0, Y0, 0}, {X1, Y0, 0}}, ptTriangleStrip, Color);
 }

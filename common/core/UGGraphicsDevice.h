@@ -11,6 +11,7 @@
 #include "UGVertexBuffer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -166,6 +167,8 @@ class TGGraphicsDevice : public TGDeviceState, public IGFrameSink {
 
 private:
     void CountDraw(TGRenderResult Result, int PrimitiveCount);
+    // Lines or a strip of Vertices in one colour (the tint times Color), without texture.
+    void DrawFlat(std::initializer_list<TGXYZVertex> Vertices, TGPrimitiveType Type, TGColor Color);
     TGPresentParameters PresentParameters() const;
     template <typename F> void ForEveryState(F Forget);
 
