@@ -113,3 +113,50 @@ set_tests_properties(tool.render.missing PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool render: [^\n]*Pics.None.png[^\n]*\n$" DEPENDS tool.render.picture-1to1)
 add_test(NAME tool.render.badsize COMMAND ${GW_TOOL} render x.png --data . --out x.png --size 0x5)
 set_tests_properties(tool.render.badsize PROPERTIES WILL_FAIL TRUE)
+
+# The font command. gw_core_tests (FontBakeTest.cpp) bakes DejaVu fonts with the tool and reads
+# them back through TGFont and TGBitmap; here the command line: a bake, its document accepted by
+# the XML checker, and one-line errors with a non-zero exit for bad input.
+set(GW_DEJAVU_DIR /usr/share/fonts/truetype/dejavu)
+target_compile_definitions(gw_core_tests PRIVATE GW_TOOL_PATH="$<TARGET_FILE:gloamwick-tool>"
+  GW_DEJAVU_DIR="${GW_DEJAVU_DIR}")
+add_dependencies(gw_core_tests gloamwick-tool)
+set(GW_FONT_OUT ${CMAKE_CURRENT_BINARY_DIR}/font-tool)
+add_test(NAME tool.font.help COMMAND ${GW_TOOL} font --help)
+set_tests_properties(tool.font.help PROPERTIES
+  PASS_REGULAR_EXPRESSION "gloamwick-tool font bake FONT --size PX --out FILE.fnt")
+add_test(NAME tool.font.bake COMMAND sh -c "rm -rf '${GW_FONT_OUT}' && mkdir -p '${GW_FONT_OUT}' && cd '${GW_FONT_OUT}' \
+  && '${GW_TOOL}' font bake '${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 11 --out 'Resources\\fnt\\Small.fnt' \
+  && '${GW_TOOL}' xml check Resources/fnt/Small.fnt && '${GW_TOOL}' image info Resources/gfx/Fonts/Small.png")
+set_tests_properties(tool.font.bake PROPERTIES PASS_REGULAR_EXPRESSION
+  "^Resources/fnt/Small.fnt: 2[0-9][0-9] characters, [1-9][0-9]+ kerning pairs, line 1[3-5] px, page Resources/gfx/Fonts/Small.png \\(256 x [0-9]+\\) as Fonts\\\\Small.png\nResources/gfx/Fonts/Small.png: 256 x [0-9]+, PNG, transparent\n$")
+# A page written elsewhere under a URL of the author's choosing.
+add_test(NAME tool.font.bake.page COMMAND sh -c "mkdir -p '${GW_FONT_OUT}-page' && cd '${GW_FONT_OUT}-page' \
+  && '${GW_TOOL}' font bake '${GW_DEJAVU_DIR}/DejaVuSerif.ttf' --size 9 --out Doc.fnt --page pages/Doc.png \
+     --page-url Fonts/Serif//Doc.png && grep -c 'SpriteURL=\"Fonts.Serif.Doc.png\"' Doc.fnt")
+set_tests_properties(tool.font.bake.page PROPERTIES PASS_REGULAR_EXPRESSION
+  "^Doc.fnt: [^\n]* page pages/Doc.png \\([0-9]+ x [0-9]+\\) as Fonts\\\\Serif\\\\Doc.png\n1\n$")
+# Bad input: NAME, the arguments after "font bake", the one line expected on stderr and the exit code.
+set(GW_FONT_ERRORS
+  "missing|missing.ttf --size 12 --out x.fnt|[^\n]*\"missing.ttf\"[^\n]*|1"
+  "not-a-font|'${CMAKE_CURRENT_SOURCE_DIR}/ToolTests.cmake' --size 12 --out x.fnt|[^\n]*ToolTests.cmake: not a font file FreeType can read|1"
+  "size-0|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 0 --out x.fnt|--size takes a whole number from 1 to 512, not \"0\" \\(see [^\n]*\\)|2"
+  "size-word|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size big --out x.fnt|--size takes a whole number from 1 to 512, not \"big\"[^\n]*|2"
+  "no-out|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 12|FONT, --size and --out are needed[^\n]*|2"
+  "out-not-fnt|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 12 --out x.png|--out names a .fnt document, not \"x.png\"[^\n]*|2"
+  "bad-shadow|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 12 --out x.fnt --shadow 3|--shadow takes DX,DY, not \"3\"[^\n]*|2"
+  "bad-color|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 12 --out x.fnt --color red|--color takes AARRGGBB, not \"red\"[^\n]*|2"
+  "missing-chars|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 12 --out x.fnt --chars none.txt|[^\n]*none.txt[^\n]*|1"
+  "no-gfx-folder|'${GW_DEJAVU_DIR}/DejaVuSans.ttf' --size 12 --out x.fnt|[^\n]*x.png: the page lies in no gfx folder, so its URL is unknown: give --page-url|1")
+foreach(Case ${GW_FONT_ERRORS})
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Arguments)
+  list(GET Case 2 Message)
+  list(GET Case 3 Code)
+  add_test(NAME tool.font.error.${Name} COMMAND sh -c "mkdir -p '${GW_FONT_OUT}-errors' && cd '${GW_FONT_OUT}-errors' \
+    && '${GW_TOOL}' font bake ${Arguments}; echo exit=$? && ls")
+  # Nothing is written for a failed bake.
+  set_tests_properties(tool.font.error.${Name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "^gloamwick-tool font: ${Message}\nexit=${Code}\n$")
+endforeach()

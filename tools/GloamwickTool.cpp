@@ -12,6 +12,7 @@ const std::vector<TToolCommand>& ToolCommands() {
         {"sfs", "pack, list, extract and verify resource archives (.sfs)", RunSFSCommand},
         {"image", "convert pictures (png, jpg, jp2, spr) and print their size and format", RunImageCommand},
         {"sound", "render a sound or module through the game's mixer into a WAV file", RunSoundCommand},
+        {"font", "bake a bitmap font (.fnt and its glyph page) from a TrueType font", RunFontCommand},
         {"render", "draw a picture resource of the game data offscreen into a PNG or JPEG", RunRenderCommand},
     };
     return Commands;

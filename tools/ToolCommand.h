@@ -20,3 +20,4 @@ int RunSFSCommand(const std::vector<std::string>& Args);
 int RunImageCommand(const std::vector<std::string>& Args);
 int RunSoundCommand(const std::vector<std::string>& Args);
 int RunRenderCommand(const std::vector<std::string>& Args);
+int RunFontCommand(const std::vector<std::string>& Args);

@@ -5,6 +5,7 @@
 #include "UGConfig.h"
 #include "UGEventPump.h"
 #include "UGFileSystem.h"
+#include "UGFont.h"
 #include "UGGraphicsDevice.h"
 #include "UGLangDictionary.h"
 #include "UGMixerSDL.h"
@@ -165,6 +166,7 @@ void TGApp::CreateResourceLibrary() {
     TGConfig::Register();
     TGAudio::Register();
     TGSprite::Register();
+    TGFont::Register();
     FResourceLib = GetResourceLibraryClass();
 }
 

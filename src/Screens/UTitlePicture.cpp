@@ -2,9 +2,11 @@
 
 #include "UGApp.h"
 #include "UGAudioDevice.h"
+#include "UGFont.h"
 #include "UGGraphic.h"
 #include "UGResourceLibrary.h"
 #include "UGSound.h"
+#include "UGText.h"
 #include "UMainForm.h"
 
 void TTitlePicture::LoadPictures() {
@@ -29,8 +31,24 @@ void TTitlePicture::LoadPictures() {
     // not drawn or played.
     for (TPlacement& P : FPictures)
         P.Graphic = dynamic_cast<TGGraphic*>(Library->GetResourceEx(P.URL, false));
+    NewLine("Title.fnt", "Gloamwick - Tarrow Affair", 24, 60);
+    NewLine("Text.fnt", "A mystery in the marsh village of Hollowmere", 84, 30);
     auto* Music = dynamic_cast<TGAudio*>(Library->GetResourceEx("Music\\TitleTrack.ogg", false));
     if (Music && AD) AD->PlayMusic(Music, true);
+}
+
+TGText* TTitlePicture::NewLine(const char* Font, const char* Text, float Y, float Height) {
+    auto* TheFont = dynamic_cast<TGFont*>(App->GetResourceLibrary()->GetResourceEx(Font, false));
+    if (!TheFont) return nullptr;
+    auto* Line = new TGText(this);
+    Line->SetResources(App->GetResourceLibrary());
+    Line->SetFont(TheFont);
+    Line->SetExtent({800, Height, 0});
+    Line->SetAlign(aCenter);
+    Line->SetVAlign(vaMiddle);
+    Line->SetData(Text);
+    FLines.push_back({Line, Y});
+    return Line;
 }
 
 void TTitlePicture::UpdateTree(float Interval) {
@@ -45,4 +63,6 @@ void TTitlePicture::DrawTree() {
         if (!P.Graphic) continue;
         P.Graphic->Draw(P.X, P.Y, P.PivotX, P.PivotY, 0, P.Scale, P.Scale);
     }
+    for (const auto& [Line, Y] : FLines)
+        Line->TGGraphic::Draw(0, Y, 0, 0, 0, 1, 1);
 }

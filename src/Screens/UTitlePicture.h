@@ -1,15 +1,18 @@
 #pragma once
 // The first window of the program until the real start-up screens exist: the title picture of
 // the game data (the marsh village at night with a few of the objects the player will find),
-// drawn from its pictures when the data has them, black otherwise, with the title music. Like the main menu it runs
+// drawn from its pictures when the data has them, black otherwise, with the title in the data's
+// fonts and the title music. Like the main menu it runs
 // the exit handling from its update, so that closing the window ends the program cleanly.
 
 #include "UGAppWindow.h"
 #include "UGObject.h"
 
+#include <utility>
 #include <vector>
 
 class TGGraphic;
+class TGText;
 
 class TTitlePicture : public TGObject, public IGAppWindow {
     TG_CLASS(TTitlePicture, TGObject)
@@ -45,9 +48,12 @@ private:
         TGGraphic* Graphic = nullptr;
     };
     void LoadPictures();
+    // A line of text in Font (when the data has it), centred across the screen at Y.
+    TGText* NewLine(const char* Font, const char* Text, float Y, float Height);
 
     bool FVisible = true;
     bool FReadyToDraw = false;
     bool FLoaded = false;
     std::vector<TPlacement> FPictures;
+    std::vector<std::pair<TGText*, float>> FLines; // and where their tops go
 };
