@@ -160,3 +160,15 @@ foreach(Case ${GW_FONT_ERRORS})
   set_tests_properties(tool.font.error.${Name} PROPERTIES
     PASS_REGULAR_EXPRESSION "^gloamwick-tool font: ${Message}\nexit=${Code}\n$")
 endforeach()
+
+# The render command lays out text in a baked font with every alignment.
+if(GW_DEMO)
+  foreach(Align left center right justify)
+    add_test(NAME tool.render.text.${Align} COMMAND ${GW_TOOL} render Text.fnt --data ${CMAKE_BINARY_DIR}/demo-data
+      --out ${GW_RENDER_OUT}-text-${Align}.png --align ${Align} --valign middle --size 300x160
+      --text "Lines wrap within the extent; <font src=\"Title.fnt\">fonts</font> change inside a paragraph.")
+  endforeach()
+endif()
+add_test(NAME tool.render.text.badalign COMMAND ${GW_TOOL} render Text.fnt --data . --out x.png --align middle)
+set_tests_properties(tool.render.text.badalign PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --align does not take \"middle\"\n$")

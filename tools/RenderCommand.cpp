@@ -5,6 +5,7 @@
 #include "UGBitmap.h"
 #include "UGError.h"
 #include "UGFileSystem.h"
+#include "UGFont.h"
 #include "UGGraphic.h"
 #include "UGGraphicsDevice.h"
 #include "UGHeadlessWindowHost.h"
@@ -12,24 +13,31 @@
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
 #include "UGSprite.h"
+#include "UGText.h"
+#include "UGUtils.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace {
 
 const char* const Help =
     "Usage: gloamwick-tool render URL --data DIR --out FILE [--at MS] [--size WxH] [--background AARRGGBB]\n"
+    "       gloamwick-tool render FONT.fnt --data DIR --out FILE --text TEXT [--align A] [--valign V] ...\n"
     "\n"
     "Draws the graphic resource URL (a picture such as Backgrounds\\Hollowmere.jpg) of the game data\n"
     "in DIR (its Resources folder, else Resources.sfs) at its own size, 1:1 at the top-left corner,\n"
-    "and writes the frame to FILE (png or jpg by extension).\n"
+    "and writes the frame to FILE (png or jpg by extension). A font URL draws TEXT (with its markup)\n"
+    "laid out in the whole frame (400x200 unless --size says otherwise).\n"
     "  --at MS          advance the graphic by MS milliseconds before drawing (0)\n"
     "  --size WxH       the frame's size (the graphic's size)\n"
-    "  --background C   the colour behind the graphic (FF000000: opaque black)\n";
+    "  --background C   the colour behind the graphic (FF000000: opaque black)\n"
+    "  --align A        left, right, center or justify (left)\n"
+    "  --valign V       top, middle or bottom (top)\n";
 
 const char* const Prefix = "gloamwick-tool render: ";
 
@@ -38,7 +46,18 @@ struct TOptions {
     double At = 0;
     int Width = 0, Height = 0;
     TGColor Background = TGColor(0xFF000000);
+    std::string Text;
+    TGAlign Align = aLeft;
+    TGVAlign VAlign = vaTop;
 };
+
+template <typename T>
+T ParseName(const std::string& Option, const std::string& Value,
+            std::initializer_list<std::pair<const char*, T>> Names) {
+    for (const auto& [Name, Item] : Names)
+        if (Value == Name) return Item;
+    throw Exception(Option + " does not take \"" + Value + "\"");
+}
 
 TOptions ParseOptions(const std::vector<std::string>& Args) {
     TOptions O;
@@ -68,7 +87,15 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
             if (V.empty() || *End || V.size() > 8)
                 throw Exception("--background takes AARRGGBB, not \"" + V + "\"");
             O.Background = TGColor(std::uint32_t(C));
-        } else if (!A.empty() && A[0] == '-')
+        } else if (A == "--text")
+            O.Text = Value();
+        else if (A == "--align")
+            O.Align = ParseName<TGAlign>(
+                A, Value(), {{"left", aLeft}, {"right", aRight}, {"center", aCenter}, {"justify", aJustify}});
+        else if (A == "--valign")
+            O.VAlign =
+                ParseName<TGVAlign>(A, Value(), {{"top", vaTop}, {"middle", vaMiddle}, {"bottom", vaBottom}});
+        else if (!A.empty() && A[0] == '-')
             throw Exception("unknown option " + A);
         else if (O.URL.empty())
             O.URL = A;
@@ -93,12 +120,27 @@ TGFileSystem* OpenResources(const std::string& Data) {
 
 int Render(const TOptions& O) {
     TGSprite::Register();
+    TGFont::Register();
     // The device outlives every resource, so that textures go while their device is there.
     TGHeadlessWindowHost Host;
     TGPtr<TGGraphicsDevice> Device(new TGGraphicsDevice());
     TGResourceLibrary Library;
     Library.Load(OpenResources(O.Data), rdtCommon);
-    TGGraphic* Graphic = Library.Get<TGGraphic>(O.URL);
+    TGGraphic* Graphic = nullptr;
+    TGPtr<TGText> Text;
+    if (SameURL(ExtractFileExt(O.URL), ".fnt")) {
+        // A font draws a paragraph laid out in the whole frame.
+        Text.reset(new TGText());
+        Text->SetResources(&Library);
+        Text->SetFont(Library.Get<TGFont>(O.URL));
+        Text->SetExtent({float(O.Width ? O.Width : 400), float(O.Height ? O.Height : 200), 0});
+        Text->SetAlign(O.Align);
+        Text->SetVAlign(O.VAlign);
+        Text->SetData(O.Text.empty() ? "The quick brown fox jumps over the lazy dog." : O.Text);
+        Graphic = Text.get();
+    } else {
+        Graphic = Library.Get<TGGraphic>(O.URL);
+    }
     const int Width = O.Width ? O.Width : int(std::ceil(Graphic->GetOrigin().X + Graphic->GetWidth()));
     const int Height = O.Height ? O.Height : int(std::ceil(Graphic->GetOrigin().Y + Graphic->GetHeight()));
     if (Width <= 0 || Height <= 0 || Width > 8192 || Height > 8192)
