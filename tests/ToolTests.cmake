@@ -169,6 +169,25 @@ if(GW_DEMO)
       --text "Lines wrap within the extent; <font src=\"Title.fnt\">fonts</font> change inside a paragraph.")
   endforeach()
 endif()
+# The render command draws any frame of an animation: a looped one shows the same frame one turn
+# (1000 ms) later and another one in between; the masked, text and sound animations draw.
+if(GW_DEMO)
+  set(GW_RENDER_ANI ${CMAKE_CURRENT_BINARY_DIR}/render-ani)
+  add_test(NAME tool.render.ani.looped COMMAND sh -c "rm -rf '${GW_RENDER_ANI}' && mkdir -p '${GW_RENDER_ANI}' \
+    && cd '${GW_RENDER_ANI}' \
+    && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${CMAKE_BINARY_DIR}/demo-data' --out a.png --at 600 \
+    && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${CMAKE_BINARY_DIR}/demo-data' --out b.png --at 1600 \
+    && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${CMAKE_BINARY_DIR}/demo-data' --out c.png --at 100 \
+    && cmp a.png b.png && ! cmp -s a.png c.png && echo SAME")
+  set_tests_properties(tool.render.ani.looped PROPERTIES PASS_REGULAR_EXPRESSION "SAME")
+  foreach(Ani MoonPeek:750 DuskCaption:1500 BookChime:500 LanternSway:900)
+    string(REPLACE ":" ";" Parts ${Ani})
+    list(GET Parts 0 Name)
+    list(GET Parts 1 At)
+    add_test(NAME tool.render.ani.${Name} COMMAND ${GW_TOOL} render "Anims\\${Name}.ani"
+      --data ${CMAKE_BINARY_DIR}/demo-data --out ${GW_RENDER_ANI}-${Name}.png --at ${At})
+  endforeach()
+endif()
 add_test(NAME tool.render.text.badalign COMMAND ${GW_TOOL} render Text.fnt --data . --out x.png --align middle)
 set_tests_properties(tool.render.text.badalign PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --align does not take \"middle\"\n$")

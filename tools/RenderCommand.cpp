@@ -2,6 +2,7 @@
 // game draws it, and writes the frame as a picture.
 #include "ToolCommand.h"
 
+#include "UGAnimation.h"
 #include "UGBitmap.h"
 #include "UGError.h"
 #include "UGFileSystem.h"
@@ -12,9 +13,11 @@
 #include "UGNumbers.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
+#include "UGSound.h"
 #include "UGSprite.h"
 #include "UGText.h"
 #include "UGUtils.h"
+#include "UGWindow.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +40,11 @@ const char* const Help =
     "  --size WxH       the frame's size (the graphic's size)\n"
     "  --background C   the colour behind the graphic (FF000000: opaque black)\n"
     "  --align A        left, right, center or justify (left)\n"
-    "  --valign V       top, middle or bottom (top)\n";
+    "  --valign V       top, middle or bottom (top)\n"
+    "A window (win\\NAME.win) is drawn at its own size as the game shows it, after it has been\n"
+    "advanced by --at; the mouse may rest on it:\n"
+    "  --mouse X,Y      the mouse position in the window (none)\n"
+    "  --pressed        the left button is held down at that position\n";
 
 const char* const Prefix = "gloamwick-tool render: ";
 
@@ -49,6 +56,9 @@ struct TOptions {
     std::string Text;
     TGAlign Align = aLeft;
     TGVAlign VAlign = vaTop;
+    bool HasMouse = false;
+    TGPoint Mouse;
+    bool Pressed = false;
 };
 
 template <typename T>
@@ -95,6 +105,14 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
         else if (A == "--valign")
             O.VAlign =
                 ParseName<TGVAlign>(A, Value(), {{"top", vaTop}, {"middle", vaMiddle}, {"bottom", vaBottom}});
+        else if (A == "--mouse") {
+            const std::string& V = Value();
+            char Tail = 0;
+            if (std::sscanf(V.c_str(), "%d,%d%c", &O.Mouse.X, &O.Mouse.Y, &Tail) != 2)
+                throw Exception("--mouse takes X,Y, not \"" + V + "\"");
+            O.HasMouse = true;
+        } else if (A == "--pressed")
+            O.Pressed = true;
         else if (!A.empty() && A[0] == '-')
             throw Exception("unknown option " + A);
         else if (O.URL.empty())
@@ -103,6 +121,7 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
             throw Exception("one URL only");
     }
     if (O.URL.empty() || O.Data.empty() || O.Out.empty()) throw Exception("URL, --data and --out are needed");
+    if (O.Pressed && !O.HasMouse) throw Exception("--pressed needs --mouse");
     return O;
 }
 
@@ -118,14 +137,53 @@ TGFileSystem* OpenResources(const std::string& Data) {
     throw Exception(Data + ": no Resources folder or Resources.sfs");
 }
 
+// A window: laid out, advanced and drawn as the game does, with the mouse where the options say.
+int RenderWindow(const TOptions& O, TGResourceLibrary& Library, TGGraphicsDevice& Device,
+                 TGHeadlessWindowHost& Host) {
+    // Authors name windows by their file in the data ("win\SplashScreen.win"), the library by URL.
+    std::string URL = FixURLSlashes(O.URL);
+    if (URL.size() > 4 && SameURL(URL.substr(0, 4), "win\\")) URL.erase(0, 4);
+    auto* Window = Library.Get<TGWindow>(URL);
+    const int Width = O.Width ? O.Width : int(std::ceil(Window->GetWidth()));
+    const int Height = O.Height ? O.Height : int(std::ceil(Window->GetHeight()));
+    if (Width <= 0 || Height <= 0 || Width > 8192 || Height > 8192)
+        throw Exception(Format("%s: cannot draw a window of %d x %d pixels", O.URL.c_str(), Width, Height));
+    Device.Initialize(Width, Height, &Host, false, false, false);
+    // The first update shows the window; the window sees the mouse in its own update, after its
+    // children, so the faces follow in the next one.
+    Window->UpdateTree(0);
+    if (O.HasMouse) {
+        SetWindowMousePos(O.Mouse, 0);
+        Window->MouseMove();
+        Window->UpdateTree(0);
+        if (O.Pressed) {
+            SetWindowMousePos(O.Mouse, MouseButtonBit(mbLeft));
+            Window->MouseDown(mbLeft);
+        }
+    }
+    Window->UpdateTree(float(O.At / 1000));
+    if (!Device.BeginScene()) throw Exception("the graphics device is not available");
+    Device.Erase(O.Background);
+    Window->DrawTree();
+    Device.EndScene();
+    Device.SaveLastFrame(O.Out);
+    return 0;
+}
+
 int Render(const TOptions& O) {
     TGSprite::Register();
     TGFont::Register();
+    TGAnimation::Register();
+    // Windows name their click and hover sounds.
+    TGAudio::Register();
+    TGWindow::Register();
     // The device outlives every resource, so that textures go while their device is there.
     TGHeadlessWindowHost Host;
     TGPtr<TGGraphicsDevice> Device(new TGGraphicsDevice());
     TGResourceLibrary Library;
     Library.Load(OpenResources(O.Data), rdtCommon);
+    if (SameURL(ExtractFileExt(O.URL), ".win")) return RenderWindow(O, Library, *Device, Host);
+    if (O.HasMouse) throw Exception("--mouse and --pressed are for windows");
     TGGraphic* Graphic = nullptr;
     TGPtr<TGText> Text;
     if (SameURL(ExtractFileExt(O.URL), ".fnt")) {

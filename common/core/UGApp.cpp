@@ -1,5 +1,6 @@
 #include "UGApp.h"
 
+#include "UGAnimation.h"
 #include "UGAppDebugInfo.h"
 #include "UGAudioDevice.h"
 #include "UGConfig.h"
@@ -15,6 +16,7 @@
 #include "UGSprite.h"
 #include "UGUtils.h"
 #include "UGVirtualKeys.h"
+#include "UGWindow.h"
 #include "UGXMLNode.h"
 
 #include <filesystem>
@@ -166,7 +168,9 @@ void TGApp::CreateResourceLibrary() {
     TGConfig::Register();
     TGAudio::Register();
     TGSprite::Register();
+    TGWindow::Register();
     TGFont::Register();
+    TGAnimation::Register();
     FResourceLib = GetResourceLibraryClass();
 }
 

@@ -9,6 +9,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export SDL_AUDIODRIVER=disk
+# The windowed run goes through SDL's video driver and the system's OpenGL driver; under
+# AddressSanitizer, LeakSanitizer reports two 56-byte blocks at exit from a driver library that is
+# unloaded by then (it cannot name them). The headless runs, which share all of our code, keep
+# the leak check.
+asan_windowed="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 
 # The captured samples are 32-bit floats; the peak shows whether anything sounded.
 peak() {
@@ -29,12 +34,12 @@ run() { # NAME ARGS...
   return 0
 }
 
-run music
+ASAN_OPTIONS=$asan_windowed run music
 [[ -s "$work/music.raw" ]] || fail "no sound output captured"
 level=$(peak "$work/music.raw")
 python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.05 else 1)" "$level" || fail "silent output (peak $level)"
 
-run nosound -nosound
+ASAN_OPTIONS=$asan_windowed run nosound -nosound
 run headless --headless
 for name in nosound headless; do
   [[ ! -s "$work/$name.raw" ]] || fail "$name wrote sound output"

@@ -1,0 +1,103 @@
+#pragma once
+// Push buttons and check boxes: a face picture per state (up, over, down, disabled) stretched
+// over the rectangle. A button also shows a caption through the font of its state (a state
+// without font shows no caption) and may take the mouse only where its hit mask does.
+
+#include "UGText.h"
+#include "UGWidget.h"
+
+#include <array>
+#include <string>
+
+enum TGButtonState : std::uint8_t { bsUp, bsOver, bsDown, bsDisabled };
+
+class TGButton : public TGWidget {
+    TG_CLONABLE_CLASS(TGButton, TGWidget)
+    explicit TGButton(TGObject* AOwner = nullptr);
+
+    TGGraphic* GetGfx(TGButtonState State) const { return FGfx[State]; }
+    void SetGfx(TGButtonState State, TGGraphic* Graphic) { SetResource(FGfx[State], Graphic); }
+    TGFont* GetFont(TGButtonState State) const { return FFont[State]; }
+    void SetFont(TGButtonState State, TGFont* Font) { SetResource(FFont[State], Font); }
+    const std::string& GetFontURL(TGButtonState State) const { return FFontURL[State]; }
+    // Stores URL; when its translation names a font of the library, that font becomes the
+    // state's, otherwise the state's font stays.
+    void SetFontURL(TGButtonState State, std::string_view URL);
+    TGGraphic* GetHitMask() const { return FHitMask; }
+    void SetHitMask(TGGraphic* Graphic) { SetResource(FHitMask, Graphic); }
+    std::string GetCaption() const { return FText->GetData(); }
+    void SetCaption(std::string_view Text) { FText->SetData(Text); }
+    TGButtonState GetButtonState() const { return FState; }
+    TGSymbol* GetFace() const { return FFace; }
+    TGText* GetText() const { return FText; }
+
+    void SetEnabled(bool Value) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void MouseDown(TGMouseButton Button) override;
+    void MouseUp(TGMouseButton Button) override;
+    void Draw() override;
+    void Update(float Interval) override;
+    bool InternalHit(TGFlatVector V) override;
+    void AssignTo(TGObject* Dest) const override;
+
+protected:
+    void GetDefaultExtent(float& AWidth, float& AHeight) override;
+    bool TakesMouseAt(TGPoint P) override;
+    void LoadClassItems(TGResourceLibrary* Resources, const TGXMLNode& XML) override;
+    void SaveClassItems(TGXMLNode& XML) const override;
+
+private:
+    // Whether the hit mask covers the local point V, scaled from the widget to the mask.
+    bool MaskHit(TGFlatVector V);
+
+    std::array<TGGraphic*, 4> FGfx{};
+    std::array<TGFont*, 4> FFont{};
+    std::array<std::string, 4> FFontURL;
+    TGGraphic* FHitMask = nullptr;
+    TGButtonState FState = bsUp;
+    bool FMouseOver = false;
+    TGSymbol* FFace;
+    TGText* FText;
+};
+
+// A box that toggles on every click, with a face per state for each of checked and unchecked.
+class TGCheckBox : public TGWidget {
+    TG_CLONABLE_CLASS(TGCheckBox, TGWidget)
+    explicit TGCheckBox(TGObject* AOwner = nullptr);
+
+    TGGraphic* GetCheckedGfx(TGButtonState State) const { return FCheckedGfx[State]; }
+    void SetCheckedGfx(TGButtonState State, TGGraphic* Graphic) { SetResource(FCheckedGfx[State], Graphic); }
+    TGGraphic* GetUncheckedGfx(TGButtonState State) const { return FUncheckedGfx[State]; }
+    void SetUncheckedGfx(TGButtonState State, TGGraphic* Graphic) {
+        SetResource(FUncheckedGfx[State], Graphic);
+    }
+    bool GetChecked() const { return FChecked; }
+    void SetChecked(bool Value) { FChecked = Value; }
+    TGButtonState GetButtonState() const { return FState; }
+    TGSymbol* GetFace() const { return FFace; }
+
+    void SetEnabled(bool Value) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    // Any button presses a check box.
+    void MouseDown(TGMouseButton Button) override;
+    void MouseUp(TGMouseButton Button) override;
+    void Click() override;
+    void Draw() override;
+    void Update(float Interval) override;
+    void AssignTo(TGObject* Dest) const override;
+
+protected:
+    void GetDefaultExtent(float& AWidth, float& AHeight) override;
+    void LoadClassItems(TGResourceLibrary* Resources, const TGXMLNode& XML) override;
+    void SaveClassItems(TGXMLNode& XML) const override;
+
+private:
+    std::array<TGGraphic*, 4> FUncheckedGfx{};
+    std::array<TGGraphic*, 4> FCheckedGfx{};
+    bool FChecked = false;
+    bool FMouseOver = false;
+    TGButtonState FState = bsUp;
+    TGSymbol* FFace;
+};
