@@ -7,12 +7,8 @@
 
 // --- TGGraphic ----------------------------------------------------------------------------------
 
-TGMatrix TGGraphic::PlacementMatrix(float X, float Y, float PivotX, float PivotY, float RotationZ,
-                                    float ScalingX, float ScalingY) const {
-    // The pivot in the graphic's own pixels, truncated as the placement of every picture of the
-    // game was authored with.
-    const float CenterX = std::trunc(FOrigin.X + FExtent.X * PivotX);
-    const float CenterY = std::trunc(FOrigin.Y + FExtent.Y * PivotY);
+TGMatrix PivotPlacement(float X, float Y, float CenterX, float CenterY, float RotationZ, float ScalingX,
+                        float ScalingY) {
     const float TranslationX = X - CenterX, TranslationY = Y - CenterY;
     TGMatrix M = MatIdentity();
     if (std::abs(RotationZ) < 0.001f) {
@@ -31,6 +27,14 @@ TGMatrix TGGraphic::PlacementMatrix(float X, float Y, float PivotX, float PivotY
     M.M[3][0] = TranslationX + CenterX - CenterX * M.M[0][0] - CenterY * M.M[1][0];
     M.M[3][1] = TranslationY + CenterY - CenterX * M.M[0][1] - CenterY * M.M[1][1];
     return M;
+}
+
+TGMatrix TGGraphic::PlacementMatrix(float X, float Y, float PivotX, float PivotY, float RotationZ,
+                                    float ScalingX, float ScalingY) const {
+    // The pivot in the graphic's own pixels, truncated as the placement of every picture of the
+    // game was authored with.
+    return PivotPlacement(X, Y, std::trunc(FOrigin.X + FExtent.X * PivotX),
+                          std::trunc(FOrigin.Y + FExtent.Y * PivotY), RotationZ, ScalingX, ScalingY);
 }
 
 void TGGraphic::Draw(float X, float Y, float PivotX, float PivotY, float RotationZ, float ScalingX,

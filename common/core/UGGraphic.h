@@ -10,6 +10,12 @@
 
 #include <vector>
 
+// The placement that puts the point (CenterX, CenterY) of a graphic at (X, Y), scaled by
+// (ScalingX, ScalingY) and turned by RotationZ degrees (clockwise on screen) about that point.
+// Rotations within 0.001 degrees of zero take the rotation-free form.
+TGMatrix PivotPlacement(float X, float Y, float CenterX, float CenterY, float RotationZ, float ScalingX,
+                        float ScalingY);
+
 class TGGraphic : public TGResource {
     TG_CLONABLE_CLASS(TGGraphic, TGResource)
     explicit TGGraphic(TGObject* AOwner = nullptr) : TGResource(AOwner) {}

@@ -1,5 +1,6 @@
 #include "UGMovie.h"
 
+#include "UGGraphic.h"
 #include "UGGraphicsDevice.h"
 #include "UGNumbers.h"
 
@@ -7,29 +8,6 @@
 #include <cmath>
 
 namespace {
-// The placement of an extent's pivot Center at (X, Y), scaled and turned about the pivot.
-TGMatrix PivotPlacement(float X, float Y, float CenterX, float CenterY, float RotationZ, float ScalingX,
-                        float ScalingY) {
-    const float TranslationX = X - CenterX, TranslationY = Y - CenterY;
-    TGMatrix M = MatIdentity();
-    if (std::abs(RotationZ) < 0.001f) {
-        M.M[0][0] = ScalingX;
-        M.M[1][1] = ScalingY;
-        M.M[3][0] = TranslationX + CenterX - ScalingX * CenterX;
-        M.M[3][1] = TranslationY + CenterY - ScalingY * CenterY;
-        return M;
-    }
-    const double R = -double(RotationZ) * M_PI / 180;
-    const float C = float(std::cos(R)), S = float(std::sin(R));
-    M.M[0][0] = ScalingX * C;
-    M.M[0][1] = -ScalingX * S;
-    M.M[1][0] = ScalingY * S;
-    M.M[1][1] = ScalingY * C;
-    M.M[3][0] = TranslationX + CenterX - CenterX * M.M[0][0] - CenterY * M.M[1][0];
-    M.M[3][1] = TranslationY + CenterY - CenterX * M.M[0][1] - CenterY * M.M[1][1];
-    return M;
-}
-
 // Whether (X, Y) lies inside the polygon (even-odd rule; points on an edge may go either way).
 bool PointInPolygon(const TGFlatVector (&Polygon)[4], float X, float Y) {
     bool Inside = false;
