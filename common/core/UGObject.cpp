@@ -120,6 +120,12 @@ void TGObject::Subscribe(const TGNotification& Notification, const TGNotifyEvent
                          TGNotifyEvent::Of(Subject, &TGObject::OnDestroySubscribedObject));
 }
 
+namespace {
+bool IsLinkCleanUp(const TGNotifyEvent& Event) {
+    return Event.Code == static_cast<TGNotifyMethod>(&TGObject::OnDestroySubscribedObject);
+}
+} // namespace
+
 // Frees the events of Subscriber in this object's records (only in the record of *Only when
 // given); a record left without events becomes free.
 void TGObject::RemoveEvents(TGObject* Subscriber, const TGNotification* Only) {
@@ -127,7 +133,9 @@ void TGObject::RemoveEvents(TGObject* Subscriber, const TGNotification* Only) {
         if (Record.Notification.IsEmpty() || (Only && !(Record.Notification == *Only))) continue;
         bool Remaining = false;
         for (auto& Event : Record.Events) {
-            if (Event.Subscriber == Subscriber) Event = {};
+            // Unsubscribing from one notification keeps the link clean-up: the other side still
+            // holds its half of the link and must hear when this side goes.
+            if (Event.Subscriber == Subscriber && !(Only && IsLinkCleanUp(Event))) Event = {};
             Remaining = Remaining || !Event.IsEmpty();
         }
         if (!Remaining) {
@@ -146,12 +154,6 @@ void TGObject::UnSubscribe(TGObject* Sender) {
     Sender->RemoveEvents(this, nullptr);
     RemoveEvents(Sender, nullptr);
 }
-
-namespace {
-bool IsLinkCleanUp(const TGNotifyEvent& Event) {
-    return Event.Code == static_cast<TGNotifyMethod>(&TGObject::OnDestroySubscribedObject);
-}
-} // namespace
 
 void TGObject::Notify(const TGNotification& Notification) {
     NotifyWhere(Notification, [](const TGNotifyEvent&) { return true; });

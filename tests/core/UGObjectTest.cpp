@@ -199,6 +199,18 @@ TEST(TGNotifyTest, EitherSideMayBeDestroyedFirst) {
     }
 }
 
+TEST(TGNotifyTest, UnsubscribingOneNotificationKeepsTheLinkUntilEitherSideGoes) {
+    std::vector<std::string> Log;
+    auto* Subject = new TSubject();
+    TListener Listener(&Log, "listener");
+    Listener.Subscribe(Subject, &TGObject::NotifyDestroy, &Listener, &TListener::OnChange);
+    Listener.UnSubscribe(TGNotification::Of(Subject, &TGObject::NotifyDestroy));
+    TGObject::Free(Subject);
+    EXPECT_TRUE(Log.empty()) << "the handler was unsubscribed";
+    // The listener no longer refers to the freed subject (it would call into it when it goes).
+    EXPECT_EQ(Listener.SubscriberCount(TGNotification::Of(&Listener, &TGObject::NotifyDestroy)), 0);
+}
+
 TEST(TGNotifyTest, DestructionIsToldOnceWhileTheObjectIsWhole) {
     struct TWatcher : TGObject {
         void OnDestroyed(TGObject* Sender) {
