@@ -58,36 +58,27 @@ void TGButton::SetFontURL(TGButtonState State, std::string_view URL) {
 
 void TGButton::SetEnabled(bool Value) {
     TGWidget::SetEnabled(Value);
-    if (Value) {
-        FState = bsUp;
-    } else {
-        FMouseOver = false;
-        FState = bsDisabled;
-    }
+    FMouse.SetEnabled(Value);
 }
 
 void TGButton::MouseEnter() {
     TGWidget::MouseEnter();
-    if (!GlobalEnabled()) return;
-    FMouseOver = true;
-    FState = bsOver;
+    if (GlobalEnabled()) FMouse.Enter();
 }
 
 void TGButton::MouseLeave() {
     TGWidget::MouseLeave();
-    if (!GlobalEnabled()) return;
-    FState = bsUp;
-    FMouseOver = false;
+    if (GlobalEnabled()) FMouse.Leave();
 }
 
 void TGButton::MouseDown(TGMouseButton Button) {
     TGWidget::MouseDown(Button);
-    if (GlobalEnabled() && Button == mbLeft) FState = bsDown;
+    if (GlobalEnabled() && Button == mbLeft) FMouse.Down();
 }
 
 void TGButton::MouseUp(TGMouseButton Button) {
     TGWidget::MouseUp(Button);
-    if (GlobalEnabled() && Button == mbLeft) FState = FMouseOver ? bsOver : bsUp;
+    if (GlobalEnabled() && Button == mbLeft) FMouse.Up();
 }
 
 void TGButton::Draw() {
@@ -96,9 +87,9 @@ void TGButton::Draw() {
 }
 
 void TGButton::Update(float Interval) {
-    if (FFace->GetGraphic() != FGfx[FState]) FFace->SetGraphic(FGfx[FState]);
+    if (FFace->GetGraphic() != FGfx[FMouse.State]) FFace->SetGraphic(FGfx[FMouse.State]);
     FFace->Update(Interval);
-    if (FText->GetFont() != FFont[FState]) FText->SetFont(FFont[FState]);
+    if (FText->GetFont() != FFont[FMouse.State]) FText->SetFont(FFont[FMouse.State]);
     if (std::fabs(FText->GetWidth() - GetWidth()) > 0.001f) FText->SetWidth(GetWidth());
     if (std::fabs(FText->GetHeight() - GetHeight()) > 0.001f) FText->SetHeight(GetHeight());
     FText->Update(Interval);
@@ -188,36 +179,27 @@ void TGCheckBox::GetDefaultExtent(float& AWidth, float& AHeight) {
 
 void TGCheckBox::SetEnabled(bool Value) {
     TGWidget::SetEnabled(Value);
-    if (Value) {
-        FState = bsUp;
-    } else {
-        FMouseOver = false;
-        FState = bsDisabled;
-    }
+    FMouse.SetEnabled(Value);
 }
 
 void TGCheckBox::MouseEnter() {
     TGWidget::MouseEnter();
-    if (!GlobalEnabled()) return;
-    FMouseOver = true;
-    FState = bsOver;
+    if (GlobalEnabled()) FMouse.Enter();
 }
 
 void TGCheckBox::MouseLeave() {
     TGWidget::MouseLeave();
-    if (!GlobalEnabled()) return;
-    FState = bsUp;
-    FMouseOver = false;
+    if (GlobalEnabled()) FMouse.Leave();
 }
 
 void TGCheckBox::MouseDown(TGMouseButton Button) {
     TGWidget::MouseDown(Button);
-    if (GlobalEnabled()) FState = bsDown;
+    if (GlobalEnabled()) FMouse.Down();
 }
 
 void TGCheckBox::MouseUp(TGMouseButton Button) {
     TGWidget::MouseUp(Button);
-    if (GlobalEnabled()) FState = FMouseOver ? bsOver : bsUp;
+    if (GlobalEnabled()) FMouse.Up();
 }
 
 void TGCheckBox::Click() {
@@ -230,7 +212,7 @@ void TGCheckBox::Draw() {
 }
 
 void TGCheckBox::Update(float Interval) {
-    TGGraphic* Wanted = FChecked ? FCheckedGfx[FState] : FUncheckedGfx[FState];
+    TGGraphic* Wanted = FChecked ? FCheckedGfx[FMouse.State] : FUncheckedGfx[FMouse.State];
     if (FFace->GetGraphic() != Wanted) FFace->SetGraphic(Wanted);
     FFace->Update(Interval);
 }

@@ -11,6 +11,28 @@
 
 enum TGButtonState : std::uint8_t { bsUp, bsOver, bsDown, bsDisabled };
 
+// Which face a button-like widget shows, from what the mouse did to it (only for an enabled
+// widget: the callers check).
+struct TGButtonMouseState {
+    TGButtonState State = bsUp;
+    bool MouseOver = false;
+
+    void SetEnabled(bool Value) {
+        if (!Value) MouseOver = false;
+        State = Value ? bsUp : bsDisabled;
+    }
+    void Enter() {
+        MouseOver = true;
+        State = bsOver;
+    }
+    void Leave() {
+        MouseOver = false;
+        State = bsUp;
+    }
+    void Down() { State = bsDown; }
+    void Up() { State = MouseOver ? bsOver : bsUp; }
+};
+
 class TGButton : public TGWidget {
     TG_CLONABLE_CLASS(TGButton, TGWidget)
     explicit TGButton(TGObject* AOwner = nullptr);
@@ -27,7 +49,7 @@ class TGButton : public TGWidget {
     void SetHitMask(TGGraphic* Graphic) { SetResource(FHitMask, Graphic); }
     std::string GetCaption() const { return FText->GetData(); }
     void SetCaption(std::string_view Text) { FText->SetData(Text); }
-    TGButtonState GetButtonState() const { return FState; }
+    TGButtonState GetButtonState() const { return FMouse.State; }
     TGSymbol* GetFace() const { return FFace; }
     TGText* GetText() const { return FText; }
 
@@ -55,8 +77,7 @@ private:
     std::array<TGFont*, 4> FFont{};
     std::array<std::string, 4> FFontURL;
     TGGraphic* FHitMask = nullptr;
-    TGButtonState FState = bsUp;
-    bool FMouseOver = false;
+    TGButtonMouseState FMouse;
     TGSymbol* FFace;
     TGText* FText;
 };
@@ -74,7 +95,7 @@ class TGCheckBox : public TGWidget {
     }
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool Value) { FChecked = Value; }
-    TGButtonState GetButtonState() const { return FState; }
+    TGButtonState GetButtonState() const { return FMouse.State; }
     TGSymbol* GetFace() const { return FFace; }
 
     void SetEnabled(bool Value) override;
@@ -97,7 +118,6 @@ private:
     std::array<TGGraphic*, 4> FUncheckedGfx{};
     std::array<TGGraphic*, 4> FCheckedGfx{};
     bool FChecked = false;
-    bool FMouseOver = false;
-    TGButtonState FState = bsUp;
+    TGButtonMouseState FMouse;
     TGSymbol* FFace;
 };
