@@ -1,6 +1,7 @@
 // The whole drawing path on real pixels: the graphics device over the OpenGL backend (EGL
 // surfaceless on llvmpipe), sprites packed into shared atlas pages, blending, tints, grey mode,
 // and the frame read back as the screenshot sees it.
+#include "PixelTestSupport.h"
 #include "UGBitmap.h"
 #include "UGGraphicsDevice.h"
 #include "UGHeadlessWindowHost.h"
@@ -52,17 +53,7 @@ protected:
         return Sprite;
     }
     // The frame as the screenshot writes it, read back through the PNG writer and reader.
-    void ReadFrame(TGBitmap& Frame) {
-        Device->EndScene();
-        // Tests run in parallel processes: each writes a file of its own.
-        const std::string File = (std::filesystem::temp_directory_path() /
-                                  ("gw-pixel-" + std::to_string(getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
-                                     .string();
-        Device->SaveLastFrame(File);
-        Frame.LoadFromFile(File);
-        std::filesystem::remove(File);
-    }
+    void ReadFrame(TGBitmap& Frame) { ::ReadFrame(*Device, Frame); }
 
     TGHeadlessWindowHost Host;
     TGPtr<TGGraphicsDevice> Device;

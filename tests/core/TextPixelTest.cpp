@@ -1,6 +1,7 @@
 // A paragraph with a font change, a colour and an inline picture drawn on real pixels (the OpenGL
 // backend, EGL surfaceless on llvmpipe) and compared pixel for pixel with a frame built by hand
 // from the glyph masks at the places the metrics give.
+#include "PixelTestSupport.h"
 #include "UGBitmap.h"
 #include "UGGraphicsDevice.h"
 #include "UGHeadlessWindowHost.h"
@@ -56,14 +57,7 @@ protected:
         Library.reset();
         Device.reset();
     }
-    void ReadFrame(TGBitmap& Frame) {
-        Device->EndScene();
-        const std::string File =
-            (std::filesystem::temp_directory_path() / "gw-text-pixel-frame.png").string();
-        Device->SaveLastFrame(File);
-        Frame.LoadFromFile(File);
-        std::filesystem::remove(File);
-    }
+    void ReadFrame(TGBitmap& Frame) { ::ReadFrame(*Device, Frame); }
 
     TGHeadlessWindowHost Host;
     TGPtr<TGGraphicsDevice> Device;

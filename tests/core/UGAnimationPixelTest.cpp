@@ -1,5 +1,6 @@
 // Animations drawn on real pixels through the headless device: a channel shaped and tinted by
 // the mask channel after it, a mask of no size on screen, and the device state left as it was.
+#include "PixelTestSupport.h"
 #include "UGAnimation.h"
 #include "UGBitmap.h"
 #include "UGGraphicsDevice.h"
@@ -51,16 +52,7 @@ protected:
         Animation->Add(Channel);
         return Channel;
     }
-    void ReadFrame(TGBitmap& Frame) {
-        Device->EndScene();
-        const std::string File = (std::filesystem::temp_directory_path() /
-                                  ("gw-anim-pixel-" + std::to_string(getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
-                                     .string();
-        Device->SaveLastFrame(File);
-        Frame.LoadFromFile(File);
-        std::filesystem::remove(File);
-    }
+    void ReadFrame(TGBitmap& Frame) { ::ReadFrame(*Device, Frame); }
     static TGColor Pixel(TGBitmap& Frame, int X, int Y) {
         const std::uint8_t* P = Frame.GetRawBits() + (Y * Frame.GetWidth() + X) * 4;
         return TGColor(std::uint32_t(P[3]) << 24 | std::uint32_t(P[2]) << 16 | std::uint32_t(P[1]) << 8 |

@@ -1,5 +1,6 @@
 // Widget trees drawn on real pixels through the headless device: clipping of children, tints
 // multiplied down the tree, a button's face per state, and widgets of no extent.
+#include "PixelTestSupport.h"
 #include "UGBitmap.h"
 #include "UGButton.h"
 #include "UGGraphicsDevice.h"
@@ -47,14 +48,7 @@ protected:
         ASSERT_TRUE(Device->BeginScene());
         Device->Erase(TGColor(0xFF000000));
         Window->DrawTree();
-        Device->EndScene();
-        const std::string File = (std::filesystem::temp_directory_path() /
-                                  ("gw-widget-" + std::to_string(getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
-                                     .string();
-        Device->SaveLastFrame(File);
-        Frame.LoadFromFile(File);
-        std::filesystem::remove(File);
+        ReadFrame(*Device, Frame);
     }
     static void ExpectColor(TGBitmap& Frame, int X, int Y, TGColor Expected, const char* What) {
         const TGColor P = Frame.GetPixel(X, Y);
