@@ -214,10 +214,7 @@ int Usage(const std::string& Problem) {
 } // namespace
 
 int RunFontCommand(const std::vector<std::string>& Args) {
-    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
-        std::fputs(Help, Args.empty() ? stderr : stdout);
-        return Args.empty() ? 2 : 0;
-    }
+    if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     if (Args[0] != "bake") return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
     TOptions Options;
     try {

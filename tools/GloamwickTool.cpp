@@ -18,6 +18,13 @@ const std::vector<TToolCommand>& ToolCommands() {
     return Commands;
 }
 
+bool AnswerHelp(const std::vector<std::string>& Args, const char* Help, int& ExitCode) {
+    if (!Args.empty() && Args[0] != "--help" && Args[0] != "-h") return false;
+    std::fputs(Help, Args.empty() ? stderr : stdout);
+    ExitCode = Args.empty() ? 2 : 0;
+    return true;
+}
+
 namespace {
 
 void PrintHelp() {

@@ -72,10 +72,7 @@ int Usage(const std::string& Problem) {
 } // namespace
 
 int RunImageCommand(const std::vector<std::string>& Args) {
-    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
-        std::fputs(Help, Args.empty() ? stderr : stdout);
-        return Args.empty() ? 2 : 0;
-    }
+    if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     try {
         if (Args[0] == "info") {
             if (Args.size() != 2) return Usage("info takes one FILE");

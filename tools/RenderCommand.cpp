@@ -217,10 +217,7 @@ int Render(const TOptions& O) {
 } // namespace
 
 int RunRenderCommand(const std::vector<std::string>& Args) {
-    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
-        std::fputs(Help, Args.empty() ? stderr : stdout);
-        return Args.empty() ? 2 : 0;
-    }
+    if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     try {
         return Render(ParseOptions(Args));
     } catch (const Exception& E) {

@@ -114,10 +114,7 @@ int Render(const TOptions& Options) {
 } // namespace
 
 int RunSoundCommand(const std::vector<std::string>& Args) {
-    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
-        std::fputs(Help, Args.empty() ? stderr : stdout);
-        return Args.empty() ? 2 : 0;
-    }
+    if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     try {
         return Render(ParseOptions(Args));
     } catch (const std::exception& E) {

@@ -11,6 +11,10 @@ struct TToolCommand {
     int (*Run)(const std::vector<std::string>& Args);
 };
 
+// When Args are empty or ask for help, prints Help (on stdout when asked, on stderr when there were
+// no arguments), sets ExitCode (0 or 2) and answers true.
+bool AnswerHelp(const std::vector<std::string>& Args, const char* Help, int& ExitCode);
+
 // Every subcommand, in the order --help lists them.
 const std::vector<TToolCommand>& ToolCommands();
 

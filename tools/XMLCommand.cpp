@@ -44,10 +44,7 @@ int FormatDocument(const std::string& File, const std::string& Out) {
 } // namespace
 
 int RunXMLCommand(const std::vector<std::string>& Args) {
-    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
-        std::fputs(Help, Args.empty() ? stderr : stdout);
-        return Args.empty() ? 2 : 0;
-    }
+    if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     try {
         if (Args[0] == "check" && Args.size() >= 2)
             return Check(std::vector<std::string>(Args.begin() + 1, Args.end()));
