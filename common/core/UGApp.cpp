@@ -9,11 +9,13 @@
 #include "UGFont.h"
 #include "UGGraphicsDevice.h"
 #include "UGLangDictionary.h"
+#include "UGLivePicture.h"
 #include "UGMixerSDL.h"
 #include "UGPathResolver.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
 #include "UGSprite.h"
+#include "UGSymbol.h"
 #include "UGUtils.h"
 #include "UGVirtualKeys.h"
 #include "UGWindow.h"
@@ -61,8 +63,8 @@ TGApp::TGApp(const TGAppParams& Params) : TGAppPlugin(nullptr), FParameters(Para
     if (App) throw Error();
     FInfo = std::make_unique<TGAppInfo>();
     FCPUMeter = std::make_unique<TGCPUMeter>();
-    // The drawn cursor (a symbol of the graphics subsystem) joins here; until then the system
-    // cursor is all there is.
+    FCursor = new TGSymbol(this);
+    Subscribe(FCursor, &TGSymbol::NotifyChangeGraphic, this, &TGApp::OnCursorChangeGraphic);
     SetSystemCursorVisible(true);
     // Last, so that a constructor that failed leaves no dangling App behind.
     App = this;
@@ -222,6 +224,8 @@ void TGApp::Finalize() {
         FWindowStack.pop_back();
         TGObject::Free(Window->GetWindowObject());
     }
+    // The cursor's instance may hold textures of the device that goes next.
+    FCursor->SetGraphic(nullptr);
     FreeResourceLibrary();
     FFrameSink.reset();
     FAudioSink.reset();
@@ -338,9 +342,40 @@ void TGApp::DrawFrame() {
     }
 }
 
+void TGApp::OnCursorChangeGraphic(TGObject* Sender) {
+    (void)Sender;
+    FCursorChanged = true;
+}
+
+TGGraphic* TGApp::CursorUnderMouse() {
+    for (auto It = FWindowStack.rbegin(); It != FWindowStack.rend(); ++It) {
+        auto* Window = dynamic_cast<TGWidget*>((*It)->GetWindowObject());
+        if (Window && Window->GetScreenRect().Hit({float(FMousePos.X), float(FMousePos.Y)}))
+            return Window->GetCursorAt(FMousePos);
+    }
+    return nullptr;
+}
+
 void TGApp::DrawCursor() {
-    // The cursor graphic under the mouse, its hot spot and its drawing belong to the graphics
-    // subsystem; what stays here is that a cursor changed by code holds for one frame only.
+    // Picking the graphic tells the change notification too; only a change by code between two
+    // frames keeps its graphic for this frame.
+    if (!FCursorChanged) FCursor->SetGraphic(CursorUnderMouse());
+    TGFlatVector HotSpot;
+    if (auto* Animation = dynamic_cast<TGAnimation*>(FCursor->GetGraphic()))
+        for (int I = 0; I < Animation->GetCount(); ++I)
+            if (auto* Picture = dynamic_cast<TGLivePicture*>(Animation->GetChannel(I))) {
+                HotSpot = {Picture->GetPivotX(0), Picture->GetPivotY(0)};
+                break;
+            }
+    FCursor->Update(FInterval);
+    // The system's own idea of the mouse decides whether it is over the picture at all: a mouse
+    // outside the window must not leave a cursor stuck at the edge.
+    const TGPoint System = FParameters.Control ? FParameters.Control->GetMousePos() : FMousePos;
+    if (GD && FCursor->GetInstance() && System.X >= 0 && System.Y >= 0 && System.X < GD->GetWidth() &&
+        System.Y < GD->GetHeight()) {
+        const TGPoint At = FParameters.LockMouseIfIncative && !FAppActive ? FInactiveMousePos : FMousePos;
+        FCursor->Draw(float(At.X), float(At.Y), HotSpot.X, HotSpot.Y, 0, 1, 1);
+    }
     FCursorChanged = false;
 }
 

@@ -22,8 +22,10 @@ class TGConfig;
 class TGCPUMeter;
 class TGFileSystem;
 class TGFont;
+class TGGraphic;
 class TGResource;
 class TGResourceLibrary;
+class TGSymbol;
 
 // Game speed factors, indexed by SpeedAdjustment from MinSpeedAdjustment to MaxSpeedAdjustment;
 // 0 is normal speed.
@@ -108,6 +110,9 @@ class TGApp : public TGAppPlugin {
     bool GetSystemCursorVisible() const { return FSystemCursorVisible; }
     // Moves the system cursor to a back-buffer point and remembers it as the mouse position.
     void SetMousePos(TGPoint Point);
+    // The drawn cursor. Each frame it shows the cursor of the topmost window under the mouse,
+    // unless code set its graphic during the frame (that choice holds for the frame).
+    TGSymbol* GetCursor() const { return FCursor; }
 
     bool GetKey(std::uint8_t Key) const { return FKeys[Key]; }
     TGMouseButtons GetButtons() const { return FButtons; }
@@ -155,7 +160,8 @@ protected:
     virtual void SelectLanguage(const std::string& Lang);
     // "System.fnt", else the first font of the library, else null (no overlay).
     virtual TGFont* FindSystemFont() { return nullptr; }
-    // Draws the cursor graphic at the mouse position; the graphics subsystem fills it in.
+    // Picks, advances and draws the cursor graphic at the mouse position, its hot spot on the
+    // mouse: an animated cursor's hot spot is the pivot of its first picture channel.
     virtual void DrawCursor();
     // The debug overlay: DebugInfoLines and the version line, one DrawDebugLine each.
     virtual void DrawDebugInfo(TGFont* Font);
@@ -176,6 +182,9 @@ private:
     // Runs Action; on an exception leaves full screen first and lets the exception go on.
     template <typename F> void Guarded(F&& Action);
     void DrawFrame();
+    void OnCursorChangeGraphic(TGObject* Sender);
+    // The cursor of the topmost window whose rectangle holds the mouse, or null.
+    TGGraphic* CursorUnderMouse();
     int LowestDrawnWindow() const;
     void ReadLanguageSelection();
 
@@ -186,6 +195,7 @@ private:
     bool FShowDebugInfo = true;
     bool FSystemCursorVisible = true;
     bool FCursorChanged = false;
+    TGSymbol* FCursor = nullptr;
     std::vector<IGAppWindow*> FWindowStack;
     bool FScreenShotPending = false;
     int FSpeedAdjustment = 0;

@@ -78,7 +78,7 @@ private:
     std::string FTitle;
     TGPoint FClientSize{800, 600};
     TGPoint FScreenSize{1920, 1080};
-    TGPoint FMousePos;
+    TGPoint FMousePos{-1, -1}; // outside until a scripted move: no mouse is over a window without display
     int FBlankFrames = 0;
     int FCenterCount = 0;
     bool FVisible = false;
