@@ -1,11 +1,13 @@
 #include "UGAnimation.h"
 
+#include "UGAnimationComplicationTester.h"
 #include "UGError.h"
 #include "UGLiveAudio.h"
 #include "UGLivePicture.h"
 #include "UGLiveText.h"
 #include "UGNumbers.h"
 #include "UGResourceLibrary.h"
+#include "UGSceneChannel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,9 @@ void TGAnimation::RegisterChannelClasses() {
     RegisterChannel<TGLivePicture>("LivePicture");
     RegisterChannel<TGLiveText>("LiveText");
     RegisterChannel<TGLiveAudio>("LiveAudio");
+    RegisterChannel<TGSceneChannel>("SceneChannel");
+    // "ParticleEmitter" and "SimpleParticleEmitter" join with the particle system; until then
+    // documents naming them are refused as unknown classes.
 }
 
 void TGAnimation::Add(TGChannel* Channel) {
@@ -141,6 +146,7 @@ void TGAnimation::SetElapsedTime(std::int32_t Value) {
 }
 
 void TGAnimation::Update(float Interval) {
+    AnimationComplicationTester.TestIfEnabled(this);
     const double Factor = FSpeedEnv->IsEmpty() ? 1 : FSpeedEnv->Evaluate();
     const double Step = double(Interval) * FSpeed * Factor * 1000;
     // A damaged speed gives no step rather than an undefined one.

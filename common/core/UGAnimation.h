@@ -65,7 +65,8 @@ class TGAnimation : public TGGraphic, public IGMathExecutor {
     std::int32_t GetInternalLoopCounter() const { return FInternalLoopCounter; }
 
     // Advances the clock by Interval seconds times the speed and the expression's value,
-    // rounded to whole milliseconds.
+    // rounded to whole milliseconds. With the application's TestAnimationsComplication on, the
+    // complexity tester sees the animation first.
     void Update(float Interval) override;
     void UpdateParticles(float Interval);
     // Never when looped; else once the clock reached the total time.
