@@ -329,6 +329,57 @@ TCanvas DrawMoon() {
     return C;
 }
 
+// The menu buttons' four faces: a slate plaque at rest, lit warm under the mouse, pressed in
+// (darker, the highlight at the bottom), and faded grey when disabled.
+TCanvas DrawButton(int State) {
+    TCanvas C(260, 56);
+    struct TFace {
+        std::uint32_t Top, Bottom, Rim;
+        float Alpha;
+    };
+    const TFace Faces[] = {{0x5A6472, 0x363D47, 0x9AA3AE, 1},
+                           {0x8A7150, 0x4E3E2A, 0xF2C96B, 1},
+                           {0x2B3038, 0x444C57, 0x6E7680, 1},
+                           {0x6A6A6A, 0x555555, 0x7A7A7A, 0.55f}};
+    const TFace F = Faces[State];
+    C.RoundRect(1, 1, 259, 55, 12, Rgb(F.Rim, F.Alpha));
+    C.RoundRectShaded(4, 4, 256, 52, 10, [&](float, float Y) {
+        return Mix(Rgb(F.Top, F.Alpha), Rgb(F.Bottom, F.Alpha), (Y - 4) / 48);
+    });
+    return C;
+}
+
+// A pointer with a glowing tip; Lit adds the spark that makes the animated cursor twinkle. Its
+// tip is at (2, 2), the hot spot the cursor animation names as the picture's pivot.
+TCanvas DrawCursor(bool Lit) {
+    TCanvas C(32, 32);
+    const std::vector<std::pair<float, float>> Arrow = {{2, 2},   {2, 24},  {8, 18}, {13, 29},
+                                                        {17, 27}, {12, 17}, {20, 17}};
+    C.Polygon(Arrow, Rgb(0x101418));
+    const std::vector<std::pair<float, float>> Inner = {{4, 6},      {4, 20},  {8.5f, 15.5f}, {13.5f, 26},
+                                                        {15, 25.3f}, {10, 15}, {16, 15}};
+    C.Polygon(Inner, Rgb(0xF1E6C8));
+    if (Lit) {
+        C.Circle(3, 3, 4, Rgb(0xFFD66B, 0.7f));
+        C.Circle(3, 3, 2, Rgb(0xFFF6D0));
+    }
+    return C;
+}
+
+// The edit box's text cursor (a slim bar) and the dark field the box sits on.
+TCanvas DrawTextCursor() {
+    TCanvas C(2, 24);
+    C.Fill([](float, float) { return Rgb(0xF4EBC4); });
+    return C;
+}
+
+TCanvas DrawEditField() {
+    TCanvas C(300, 40);
+    C.RoundRect(0, 0, 300, 40, 6, Rgb(0x9AA3AE, 0.8f));
+    C.RoundRect(2, 2, 298, 38, 5, Rgb(0x11151B, 0.85f));
+    return C;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -346,6 +397,13 @@ int main(int argc, char** argv) {
         Save(DrawTeacup(), Out + "/Objects/Teacup.png");
         Save(DrawBook(), Out + "/Objects/Book.png");
         Save(DrawStoneTile(), Out + "/UI/StoneTile.png");
+        const char* ButtonNames[] = {"Up", "Over", "Down", "Disabled"};
+        for (int State = 0; State < 4; ++State)
+            Save(DrawButton(State), Out + "/UI/Button" + ButtonNames[State] + ".png");
+        Save(DrawCursor(false), Out + "/UI/Cursor.png");
+        Save(DrawCursor(true), Out + "/UI/CursorLit.png");
+        Save(DrawTextCursor(), Out + "/UI/TextCursor.png");
+        Save(DrawEditField(), Out + "/UI/EditField.png");
         Save(DrawMoon(), Out + "/Sources/Moon.png");
     } catch (const std::exception& E) {
         std::fprintf(stderr, "gw-demo-art: %s\n", E.what());
