@@ -6,6 +6,7 @@
 #include "UGParticleSystem.h"
 #include "UGSound.h"
 #include "UGSymbol.h"
+#include "UGWidgetEffect.h"
 #include "UGWindow.h"
 #include "platform/UGEventPump.h"
 
@@ -13,7 +14,6 @@
 #include <cmath>
 
 bool DesignMode = false;
-TGWidgetEffectHooks WidgetEffectHooks;
 
 namespace {
 
@@ -81,10 +81,8 @@ void TGWidget::BeforeDestruction() {
     ForgetInWindows();
     if (FParent) FParent->Detach(this);
     FParent = nullptr;
-    for (TGGraphic*& Effect : FEffects) {
-        TGObject::Free(Effect);
-        Effect = nullptr;
-    }
+    for (int Kind = weShow; Kind <= weHide; ++Kind)
+        FreeEffect(TGWidgetEffectKind(Kind));
     inherited::BeforeDestruction();
 }
 
@@ -288,13 +286,25 @@ void TGWidget::WaitWhile(TGWidgetState State) {
 
 void TGWidget::SetCurEffectCascade(TGWidgetEffectKind Kind) {
     FCurEffect->SetGraphic(nullptr);
-    // The effect's instance plays the transition; the animation classes give it this widget to
-    // draw, its kind and a single run through the Prepare hook.
-    if (FEffects[Kind]) FCurEffect->SetGraphic(FEffects[Kind]);
-    if (FCurEffect->GetInstance() && WidgetEffectHooks.Prepare)
-        WidgetEffectHooks.Prepare(this, FCurEffect->GetInstance(), Kind);
+    // The symbol's instance is a fresh clone of the template: every transition starts at 0.
+    FCurEffect->SetGraphic(FEffects[Kind]);
+    FixPositionsInEffect(this, FCurEffect);
+    if (auto* Effect = dynamic_cast<TGWidgetEffect*>(FCurEffect->GetInstance())) {
+        Effect->SetWidget(this);
+        Effect->SetKind(Kind);
+        Effect->SetLooped(false);
+    }
     for (TGWidget* Child : FItems)
         if (Child->GlobalVisible() && Child->FCascadeEffect) Child->SetCurEffectCascade(Kind);
+}
+
+void TGWidget::FreeEffect(TGWidgetEffectKind Kind) {
+    TGWidgetEffect*& Effect = FEffects[Kind];
+    if (!Effect) return;
+    // A transition that plays a clone of it stops first: the symbol refers to its template.
+    if (FCurEffect->GetGraphic() == Effect) FCurEffect->SetGraphic(nullptr);
+    TGObject::Free(Effect);
+    Effect = nullptr;
 }
 
 bool TGWidget::UpdateEffects(float Interval) {
@@ -514,19 +524,23 @@ void TGWidget::LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) {
     FAllowDrag = XML.GetBoolAttrDef("AllowDrag", FAllowDrag);
     FCascadeEffect = XML.GetBoolAttrDef("CascadeEffect", true);
     FExpanded = XML.GetBoolAttrDef("Expanded", FExpanded);
-    // Effects are animations; their documents are kept as they are until the animation classes
-    // load them, so that saving never drops them.
     for (int Kind = weShow; Kind <= weHide; ++Kind) {
         const auto K = std::size_t(Kind);
-        FEffectXML[K].reset();
-        TGObject::Free(FEffects[K]);
-        FEffects[K] = nullptr;
+        FreeEffect(TGWidgetEffectKind(Kind));
         const TGXMLNode* Node = XML.FindChild(CEffectElement[Kind]);
-        if (!Node) continue;
-        FEffectXML[K].reset(static_cast<TGXMLNode*>(Node->Clone(nullptr)));
-        const TGXMLNode* Animation = Node->FindChild("Animation");
-        if (Animation && WidgetEffectHooks.Load)
-            FEffects[K] = WidgetEffectHooks.Load(this, Resources, *Animation);
+        // An effect element without an animation holds no effect.
+        const TGXMLNode* Animation = Node ? Node->FindChild("Animation") : nullptr;
+        if (!Animation) continue;
+        TGLiveWidget::Register();
+        auto* Effect = new TGWidgetEffect(this);
+        try {
+            Effect->LoadFromXML(Resources, *Animation);
+        } catch (...) {
+            TGObject::Free(Effect);
+            throw;
+        }
+        Effect->SetKind(TGWidgetEffectKind(Kind));
+        FEffects[K] = Effect;
     }
     SetCursor(dynamic_cast<TGGraphic*>(XMLResource(Resources, XML, "CursorURL")));
     SetClickSfx(dynamic_cast<TGAudio*>(XMLResource(Resources, XML, "ClickSfxURL")));
@@ -572,13 +586,7 @@ TGPtr<TGXMLNode> TGWidget::SaveToXML() const {
     SaveClassItems(*XML);
     for (int Kind = weShow; Kind <= weHide; ++Kind) {
         const auto K = std::size_t(Kind);
-        if (FEffects[K]) {
-            // The effect as it is now, which editing may have changed since it was read.
-            TGXMLNode* Node = XML->AddChild(CEffectElement[Kind]);
-            Node->AddNode(FEffects[K]->SaveToXML());
-        } else if (FEffectXML[K]) {
-            XML->AddNode(static_cast<TGXMLNode*>(FEffectXML[K]->Clone(nullptr)));
-        }
+        if (FEffects[K]) XML->AddChild(CEffectElement[Kind])->AddNode(FEffects[K]->SaveToXML());
     }
     for (const TGWidget* Child : FItems)
         XML->AddNode(Child->SaveToXML());
@@ -588,8 +596,8 @@ TGPtr<TGXMLNode> TGWidget::SaveToXML() const {
 void TGWidget::AssignTo(TGObject* Dest) const {
     auto* Target = AssignTarget<TGWidget>(Dest);
     if (Target == this) return;
-    if (std::string_view(Target->ClassName()) != ClassName())
-        throw EInvalidCast(Format("Invalid class typecast: %s to %s", ClassName(), Target->ClassName()));
+    // Each class copies into its own kind (AssignTarget), so a screen class derived from the
+    // window can copy a loaded template.
     inherited::AssignTo(Target);
     Target->FName = FName;
     Target->SetLeft(FLeft);
@@ -608,12 +616,8 @@ void TGWidget::AssignTo(TGObject* Dest) const {
     Target->FExpanded = FExpanded;
     Target->FCascadeEffect = FCascadeEffect;
     for (std::size_t Kind = 0; Kind < 2; ++Kind) {
-        TGObject::Free(Target->FEffects[Kind]);
-        Target->FEffects[Kind] = nullptr;
-        if (auto* Clonable = dynamic_cast<TGClonableObject*>(FEffects[Kind]))
-            Target->FEffects[Kind] = static_cast<TGGraphic*>(Clonable->Clone(Target));
-        Target->FEffectXML[Kind].reset(
-            FEffectXML[Kind] ? static_cast<TGXMLNode*>(FEffectXML[Kind]->Clone(nullptr)) : nullptr);
+        Target->FreeEffect(TGWidgetEffectKind(Kind));
+        if (FEffects[Kind]) FEffects[Kind]->CloneTo(Target, Target->FEffects[Kind]);
     }
     Target->SetCursor(FCursor);
     Target->SetClickSfx(FClickSfx);

@@ -24,6 +24,7 @@
 class TGParticleSystem;
 class TGSymbol;
 class TGWidget;
+class TGWidgetEffect;
 class TGWindow;
 
 enum TGWidgetState : std::uint8_t { wsShowing, wsDefault, wsHiding };
@@ -54,7 +55,7 @@ using TGSignedMouseEvent = std::function<void(TGWidget* Sender, TGMouseButton Bu
 using TGKeyEvent = std::function<void(std::uint8_t Key)>;
 
 // Set by editing tools: every visible widget can be hit, each widget gets a grey frame, cursors
-// are off.
+// are off and effects draw the widget in its rest pose.
 extern bool DesignMode;
 
 // The registry of widget classes that documents may name in "ClassName".
@@ -72,17 +73,6 @@ template <typename T> void RegisterWidgetClass() {
     RegisterWidgetClass({T::StaticClassName(), [](TGObject* AOwner) -> TGWidget* { return new T(AOwner); },
                          [](const TGWidget* W) { return dynamic_cast<const T*>(W) != nullptr; }});
 }
-
-// How the animation classes plug their widget effects in. Load makes the effect of a
-// "ShowEffect" or "HideEffect" element from its first "Animation" element (the widget owns the
-// result); Prepare readies a fresh instance of a widget's effect to play for it. Without Load the
-// effect elements are kept as documents only and transitions end on the next update.
-struct TGWidgetEffectHooks {
-    std::function<TGGraphic*(TGWidget* Widget, TGResourceLibrary* Resources, const TGXMLNode& Animation)>
-        Load;
-    std::function<void(TGWidget* Widget, TGGraphic* Instance, TGWidgetEffectKind Kind)> Prepare;
-};
-extern TGWidgetEffectHooks WidgetEffectHooks;
 
 // Marks a pass over widget trees for its lifetime; widgets freed inside it are freed when the
 // outermost pass ends.
@@ -237,10 +227,12 @@ class TGWidget : public TGResource {
     TGGraphicCollection* GetGraphics() const { return FGraphics; }
     TGSymbol* GetCurEffect() const { return FCurEffect; }
     TGParticleSystem* GetParticleSystem() const { return FParticleSystem; }
-    // The effects are graphics that play the widget's transition; the widget owns them.
-    TGGraphic* GetEffect(TGWidgetEffectKind Kind) const { return FEffects[Kind]; }
+    // The animations that play the widget's transitions (UGWidgetEffect.h); the widget owns them.
+    TGWidgetEffect* GetEffect(TGWidgetEffectKind Kind) const { return FEffects[Kind]; }
+    TGWidgetEffect* GetShowEffect() const { return FEffects[weShow]; }
+    TGWidgetEffect* GetHideEffect() const { return FEffects[weHide]; }
     // A plain store: the widget takes ownership; the previous effect is not freed.
-    void SetEffect(TGWidgetEffectKind Kind, TGGraphic* Effect) { FEffects[Kind] = Effect; }
+    void SetEffect(TGWidgetEffectKind Kind, TGWidgetEffect* Effect) { FEffects[Kind] = Effect; }
 
     TGWidgetNotifyEvent OnBeforeDraw, OnAfterDraw, OnClick, OnDblClick, OnMouseMove, OnMouseDrag,
         OnMouseEnter, OnMouseLeave, OnMouseWheelUp, OnMouseWheelDown;
@@ -251,8 +243,8 @@ class TGWidget : public TGResource {
     // --- Persistence: the "Widget" element of .win documents ---
     void LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) override;
     TGPtr<TGXMLNode> SaveToXML() const override;
-    // Dest must be a widget of this class: properties, effects, references and clones of the
-    // children.
+    // Dest must be a widget of this class or a class derived from it (a screen filled from a
+    // template): properties, effects, references and clones of the children.
     void AssignTo(TGObject* Dest) const override;
     // Whether this widget or any widget of its subtree refers to Resource.
     bool HasReferenceTo(const TGResource* Resource) const;
@@ -276,6 +268,7 @@ protected:
 
 private:
     void SetCurEffectCascade(TGWidgetEffectKind Kind);
+    void FreeEffect(TGWidgetEffectKind Kind);
     // Advances the running effects of the subtree; true when all have finished.
     bool UpdateEffects(float Interval);
     void WaitWhile(TGWidgetState State);
@@ -307,9 +300,7 @@ private:
     TGGraphicCollection* FGraphics;
     bool FDestroyAfterHide = false;
     TGWidgetState FState = wsDefault;
-    std::array<TGGraphic*, 2> FEffects{};
-    // The effects' documents, written back unchanged by SaveToXML.
-    std::array<TGPtr<TGXMLNode>, 2> FEffectXML;
+    std::array<TGWidgetEffect*, 2> FEffects{};
     TGParticleSystem* FParticleSystem;
     bool FClipChildren = false;
     TGColor FColor = clWhite;

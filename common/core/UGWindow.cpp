@@ -7,6 +7,7 @@
 #include "UGNumbers.h"
 #include "UGProgressBar.h"
 #include "UGResource.h"
+#include "UGWidgetEffect.h"
 
 #include <cmath>
 
@@ -55,6 +56,7 @@ void TGWindow::Register() {
     RegisterWidgetClass<TGLabel>();
     RegisterWidgetClass<TGProgressBar>();
     TGEditBox::Register();
+    TGLiveWidget::Register();
 }
 
 void TGWindow::ShowModal() {

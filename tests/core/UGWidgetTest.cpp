@@ -6,6 +6,7 @@
 #include "UGProgressBar.h"
 #include "UGResourceLibrary.h"
 #include "UGSymbol.h"
+#include "UGWidgetEffect.h"
 #include "UGWindow.h"
 
 #include <gtest/gtest.h>
@@ -421,58 +422,35 @@ TEST_F(WidgetTest, TransitionsWithoutEffectsEndOnTheNextUpdate) {
     EXPECT_EQ(Window->GetItem(0), Counted);
 }
 
-// An effect that runs for a given time; it stands for the animation classes' effects.
-class TTimedEffect : public TGGraphic {
-    TG_CLONABLE_CLASS(TTimedEffect, TGGraphic)
-    explicit TTimedEffect(TGObject* AOwner = nullptr) : TGGraphic(AOwner) {}
-    void Update(float Interval) override { Elapsed += Interval; }
-    bool IsFinished() override { return Elapsed >= Duration; }
-    TGPtr<TGXMLNode> SaveToXML() const override {
-        TGPtr<TGXMLNode> XML(new TGXMLNode("Animation"));
-        XML->SetFloatAttr("Duration", Duration);
-        return XML;
-    }
-    void AssignTo(TGObject* Dest) const override {
-        TGGraphic::AssignTo(Dest);
-        static_cast<TTimedEffect*>(Dest)->Duration = Duration;
-    }
-    float Duration = 0;
-    float Elapsed = 0;
-};
-
 TEST_F(WidgetTest, EffectsHoldTheTransitionUntilTheyHaveFinished) {
-    std::vector<std::string> Prepared;
-    WidgetEffectHooks.Load = [](TGWidget* Widget, TGResourceLibrary*,
-                                const TGXMLNode& Animation) -> TGGraphic* {
-        auto* Effect = new TTimedEffect(Widget);
-        Effect->Duration = Animation.GetFloatAttr("Duration");
-        return Effect;
-    };
-    WidgetEffectHooks.Prepare = [&](TGWidget* Widget, TGGraphic* Instance, TGWidgetEffectKind Kind) {
-        Prepared.push_back(Widget->GetName() + (Kind == weShow ? ".Show" : ".Hide"));
-        EXPECT_NE(Instance, Widget->GetEffect(Kind)) << "each transition plays a fresh copy";
-    };
-    struct TResetHooks {
-        ~TResetHooks() { WidgetEffectHooks = {}; }
-    } ResetHooks;
     TGXMLNode XML;
     XML.LoadFromString(R"(<Widget Name="Main" ClassName="TGWindow" Left="0" Top="0" Width="800" Height="600">
   <Widget Name="Panel" ClassName="TGWidget" Left="0" Top="0" Width="100" Height="100">
-    <HideEffect><Animation Duration="0.1"/></HideEffect>
+    <HideEffect><Animation OriginX="0" OriginY="0" Width="100" Height="100">
+      <Channel ClassId="LiveWidget" Visible="True"><Alpha><Term T="0" Value="1"/><Term T="100" Value="0"/></Alpha></Channel>
+    </Animation></HideEffect>
     <Widget Name="Inner" ClassName="TGButton" Left="0" Top="0" Width="10" Height="10">
-      <HideEffect><Animation Duration="0.2"/></HideEffect>
+      <HideEffect><Animation OriginX="0" OriginY="0" Width="10" Height="10">
+        <Channel ClassId="LiveWidget" Visible="True"><Alpha><Term T="0" Value="1"/><Term T="200" Value="0"/></Alpha></Channel>
+      </Animation></HideEffect>
     </Widget>
   </Widget>
 </Widget>)");
     Window->LoadFromXML(&Library, XML);
     const std::string Saved = Window->SaveToXML()->SaveToString();
-    EXPECT_NE(Saved.find(R"(<Animation Duration="0.1"/>)"), std::string::npos) << "effects are written back";
-    EXPECT_NE(Saved.find(R"(<Animation Duration="0.2"/>)"), std::string::npos);
+    EXPECT_NE(Saved.find(R"(<Term T="100" Value="0)"), std::string::npos) << "effects are written back";
+    EXPECT_NE(Saved.find(R"(<Term T="200" Value="0)"), std::string::npos);
 
     TGWidget* Panel = Window->GetWidget("Panel");
     TGWidget* Inner = Window->GetWidget("Panel\\Inner");
     Panel->Hide(HideOptionBit(hoDestroyAfterHide));
-    EXPECT_EQ(Prepared, (std::vector<std::string>{"Panel.Hide", "Inner.Hide"})) << "the effect cascades";
+    for (TGWidget* W : {Panel, Inner}) {
+        auto* Playing = dynamic_cast<TGWidgetEffect*>(W->GetCurEffect()->GetInstance());
+        ASSERT_NE(Playing, nullptr) << W->GetName() << ": the effect cascades";
+        EXPECT_NE(Playing, W->GetEffect(weHide)) << "each transition plays a fresh copy";
+        EXPECT_EQ(Playing->GetWidget(), W);
+        EXPECT_EQ(Playing->GetKind(), weHide);
+    }
     for (float Step : {0.05f, 0.1f}) {
         Window->UpdateTree(Step);
         EXPECT_EQ(Panel->GetState(), wsHiding) << "the inner effect still runs";
@@ -480,7 +458,8 @@ TEST_F(WidgetTest, EffectsHoldTheTransitionUntilTheyHaveFinished) {
         EXPECT_FALSE(Inner->GlobalEnabled());
         Panel->Show();
     }
-    EXPECT_EQ(Prepared.size(), 2u) << "Show during the hide was ignored";
+    EXPECT_EQ(Panel->GetCurEffect()->GetInstance(), nullptr) << "the panel's own effect has ended";
+    EXPECT_EQ(Panel->GetState(), wsHiding) << "Show during the hide was ignored";
     Window->UpdateTree(0.1f);
     EXPECT_EQ(Window->GetCount(), 0) << "hidden, dead and freed by the parent's update";
 }
@@ -582,7 +561,7 @@ TEST_F(WidgetTest, ProgressBarTimeStaysWithinTheAnimation) {
 
 const char* const CDocument =
     R"(<Widget Name="Splash" ClassName="TGWindow" Left="0" Top="0" Width="800" Height="600" GfxURL="Back.jpg" Expanded="1">
-  <ShowEffect><Animation Length="300"/></ShowEffect>
+  <ShowEffect><Animation OriginX="0" OriginY="0" Width="800" Height="600"><Channel ClassId="LiveWidget" Visible="True"><Alpha><Term T="0" Value="0"/><Term T="300" Value="1"/></Alpha></Channel></Animation></ShowEffect>
   <Widget Name="Play" ClassName="TGButton" Left="300.5" Top="400" Width="200" Height="50" Caption="$Play$" UpGfxURL="Up.png" OverGfxURL="Over.png" ClickSfxURL="" Color="4278255360"/>
   <Widget Name="Music" ClassName="TGCheckBox" Left="10" Top="10" Width="32" Height="32" Checked="1" Enabled="0" CheckedUpGfxURL="Up.png"/>
   <Widget Name="Panel" ClassName="TGWidget" Left="1" Top="2" Width="3" Height="4" Visible="0" AllowFocus="1">
