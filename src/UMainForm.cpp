@@ -1,11 +1,11 @@
 #include "UMainForm.h"
 
 #include "UApp.h"
-#include "UTitlePicture.h"
 #include "UFileConfigManager.h"
 #include "UGEventPump.h"
 #include "UGVirtualKeys.h"
 #include "UGameMessages.h"
+#include "USplashScreen.h"
 #include "UStartupLog.h"
 
 bool AppIsClosing = false;
@@ -79,8 +79,11 @@ void TMainForm::FormCreate() {
             if (FCM->GetBoolProp("NoMusic")) Audio->SetMusicVolume(0);
             if (FCM->GetBoolProp("NoSound")) Audio->SetSoundVolume(0);
         }
-        // The first window returns at once and becomes the bottom window.
-        App->Show(new TTitlePicture());
+        // The first window returns at once and becomes the bottom window; the application
+        // frees it with its stack.
+        TGPtr<TSplashScreen> Splash(new TSplashScreen());
+        Splash->ShowModal();
+        Splash.release();
     } catch (const std::exception& E) {
         FStartupFailed = true;
         // The program ends after this message: it must not wait for a reader who is not there.

@@ -149,9 +149,12 @@ int RenderWindow(const TOptions& O, TGResourceLibrary& Library, TGGraphicsDevice
     if (Width <= 0 || Height <= 0 || Width > 8192 || Height > 8192)
         throw Exception(Format("%s: cannot draw a window of %d x %d pixels", O.URL.c_str(), Width, Height));
     Device.Initialize(Width, Height, &Host, false, false, false);
-    // The first update shows the window; the window sees the mouse in its own update, after its
-    // children, so the faces follow in the next one.
+    // The window is shown as the game shows it, so --at picks a moment of its show effects; the
+    // mouse comes after that moment (a window that is still showing takes no mouse). The window
+    // sees the mouse in its own update, after its children, so the faces follow in the next one.
+    Window->Show();
     Window->UpdateTree(0);
+    Window->UpdateTree(float(O.At / 1000));
     if (O.HasMouse) {
         SetWindowMousePos(O.Mouse, 0);
         Window->MouseMove();
@@ -160,8 +163,8 @@ int RenderWindow(const TOptions& O, TGResourceLibrary& Library, TGGraphicsDevice
             SetWindowMousePos(O.Mouse, MouseButtonBit(mbLeft));
             Window->MouseDown(mbLeft);
         }
+        Window->UpdateTree(0);
     }
-    Window->UpdateTree(float(O.At / 1000));
     if (!Device.BeginScene()) throw Exception("the graphics device is not available");
     Device.Erase(O.Background);
     Window->DrawTree();

@@ -18,6 +18,14 @@ protected:
     void SetUp() override {
         AppIsClosing = false;
         AppCanUnclose = true;
+        // The first window's layout: a quit button in a menu panel.
+        Env.Root.Put(
+            "data/Resources/win/SplashScreen.win",
+            "<Widget Name=\"SplashScreen\" ClassName=\"TGWindow\" Left=\"0\" Top=\"0\" Width=\"800\" "
+            "Height=\"600\"><Widget Name=\"Menu\" ClassName=\"TGWidget\" Left=\"100\" Top=\"100\" "
+            "Width=\"200\" "
+            "Height=\"100\"><Widget Name=\"BtnQuit\" ClassName=\"TGButton\" Left=\"0\" Top=\"0\" "
+            "Width=\"200\" Height=\"50\"/></Widget></Widget>");
     }
     void TearDown() override {
         AppIsClosing = false;
@@ -85,6 +93,29 @@ TEST_F(MainFormTest, StartUpThenACloseRequestEndsTheProgramCleanly) {
     EXPECT_TRUE(Env.Host.GetMessages().empty());
 }
 
+TEST_F(MainFormTest, TheQuitButtonEndsTheProgramThroughTheCloseHandshake) {
+    TMainForm Form(Env.Host, {"-nosound"});
+    Form.FormCreate();
+    ASSERT_FALSE(Form.GetStartupFailed());
+    Env.Host.Show();
+    // A few frames first: the window takes clicks once it has been shown.
+    while (App->GetDrawnFrames() < 3)
+        Env.Pump->HandleMessage();
+    Env.Host.PushMouseMove({150, 120});
+    for (TGHostEventKind Kind : {heMouseDown, heMouseUp}) {
+        TGHostEvent Event;
+        Event.Kind = Kind;
+        Event.Button = mbLeft;
+        Event.Pos = {150, 120};
+        Env.Host.PushEvent(Event);
+    }
+    Env.Pump->Run(); // ends by itself once the click has hidden the bottom window
+    EXPECT_TRUE(AppIsClosing);
+    EXPECT_FALSE(AppCanUnclose);
+    EXPECT_FALSE(App->GetWindow(0)->GetVisible());
+    EXPECT_TRUE(Env.Host.GetMessages().empty());
+}
+
 TEST_F(MainFormTest, TheFrameLimitEndsTheProgram) {
     TApp::SetFrameLimit(5);
     TMainForm Form(Env.Host, {});
@@ -110,12 +141,14 @@ TEST_F(MainFormTest, SwitchFilesSilenceMusicAndSound) {
 
 TEST(MainFormStartTest, AFailedStartShowsItsMessageAndEndsTheLoop) {
     struct Case {
-        std::string File;    // a file of the data folder to damage
-        std::string Content; // empty: remove it
-        std::string Message; // "<data>" stands for the data folder
+        std::string File;                      // a file of the data folder to damage
+        std::string Content;                   // empty: remove it
+        std::string Message;                   // "<data>" stands for the data folder
+        std::string Caption = "Hidden Object"; // the form's caption is set once the engine runs
     };
     const Case Cases[] = {
         {"Resources/cfg/Misc.cfg", "", "Resource \"Misc.cfg\" not found"},
+        {"Resources/win/SplashScreen.win", "", "Resource \"SplashScreen.win\" not found", "Test"},
         {"VersionInfo.xml", "", "File <data>/VersionInfo.xml not found"},
         {"VersionInfo.xml", "<VersionInfo CompanyName=\"C\" ProductName=\"P\"/>",
          "Attribute \"ProductVersion\" not found"},
@@ -132,7 +165,7 @@ TEST(MainFormStartTest, AFailedStartShowsItsMessageAndEndsTheLoop) {
             EXPECT_TRUE(Local.Pump->GetTerminated());
             ASSERT_EQ(Local.Host.GetMessages().size(), 1u);
             EXPECT_EQ(Local.Host.GetMessages()[0].Kind, mkError);
-            EXPECT_EQ(Local.Host.GetMessages()[0].Caption, "Hidden Object"); // before the title is set
+            EXPECT_EQ(Local.Host.GetMessages()[0].Caption, C.Caption);
             std::string Expected = C.Message;
             if (const std::size_t At = Expected.find("<data>"); At != std::string::npos)
                 Expected.replace(At, 6, Local.Data);
