@@ -46,7 +46,7 @@ TSplashScreen::TSplashScreen(TGObject* AOwner) : TFadeWindow(AOwner) {
         Music->OnClick = [this](TGWidget* Sender) {
             PlayMusic(static_cast<TGCheckBox*>(Sender)->GetChecked());
         };
-    FNameBox = Optional<TGEditBox>(this, "NameBox");
+    FNameBox = Optional<TGEditBox>(this, "NameField\\NameBox");
     FWelcome = Optional<TGLabel>(this, "Welcome");
     // ShowModal shows the window; the fade covers every child.
     FadeIn(false, false, nullptr);

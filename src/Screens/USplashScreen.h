@@ -1,7 +1,7 @@
 #pragma once
 // The program's first window: the game data's "SplashScreen.win", faded in from black. Until the menus
 // exist it is also the demo's start window: the title music plays, "Menu\BtnPlay" fills the
-// "Loading" bar, "ChkMusic" turns the music on and off, the name typed into "NameBox" greets the
+// "Loading" bar, "ChkMusic" turns the music on and off, the name typed into "NameField\NameBox" greets the
 // player in "Welcome", and "Menu\BtnQuit" asks the program to close the way the window's close
 // button does. Like every screen it runs the exit handling from its update, so that a close
 // request hides it (with its hide effect) and hiding the bottom window ends the program.
