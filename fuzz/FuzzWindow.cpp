@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Reloaded->LoadFromXML(nullptr, Again);
     if (Reloaded->SaveToXML()->SaveToString() != Saved) std::abort();
 
-    // A frame's walk: input at a few points, focus, updates and the hide of the whole tree.
+    // A frame's walk: the show effects, input at a few points, focus, updates and the hide of
+    // the whole tree with its effects.
+    Window->Show();
+    Window->UpdateTree(0.3f);
     for (TGPoint P : {TGPoint{0, 0}, TGPoint{10, 10}, TGPoint{400, 300}, TGPoint{-5, 700}}) {
         SetWindowMousePos(P, MouseButtonBit(mbLeft));
         Window->MouseMove();
@@ -42,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         (void)Window->GetCursorAt(P);
         (void)Window->HitAbsolute(P, true, false);
     }
+    Window->UpdateTree(5.0f);
     Window->Hide(HideOptionBit(hoDestroyAfterHide));
-    Window->UpdateTree(0.01f);
+    Window->UpdateTree(0.2f);
+    Window->UpdateTree(5.0f);
     return 0;
 }
