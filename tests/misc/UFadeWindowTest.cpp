@@ -388,6 +388,22 @@ TEST_F(FadeWindowTest, CopyingATemplateInKeepsOneOverlayOfTheWindowsOwn) {
     EXPECT_EQ(Copy->GetItem(1), Copy->GetFadeWidget());
 }
 
+TEST_F(FadeWindowTest, ASavedFadeWindowLoadsBackIntoAPlainWindow) {
+    NewChild("A");
+    Window->FadeIn(false, false, nullptr);
+    Frame();
+    ASSERT_EQ(Order(), "A#");
+    const std::string Saved = Window->SaveToXML()->SaveToString();
+    EXPECT_EQ(Saved.find("TFadeWidget"), std::string::npos) << Saved;
+    TGXMLNode XML;
+    XML.LoadFromString(Saved);
+    XML.SetStrAttr("ClassName", "TGWindow"); // screens are classes of the program, not of documents
+    TGPtr<TGWindow> Plain(new TGWindow());
+    Plain->LoadFromXML(nullptr, XML);
+    ASSERT_EQ(Plain->GetCount(), 1);
+    EXPECT_EQ(Plain->GetItem(0)->GetName(), "A");
+}
+
 TEST(CreateFadeAndFreeTest, FreesTheWindowWhenShowingFails) {
     TCountedFadeWindow::Alive = 0;
     // Without an application the modal show raises.

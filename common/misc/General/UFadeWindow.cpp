@@ -183,6 +183,16 @@ void TFadeWindow::ApplicationDeactivate() {
     TGWindow::ApplicationDeactivate();
 }
 
+TGPtr<TGXMLNode> TFadeWindow::SaveToXML() const {
+    TGPtr<TGXMLNode> XML = TGWindow::SaveToXML();
+    std::vector<TGXMLNode*> Children;
+    for (TGXMLNode* Child : XML->GetChilds("Widget"))
+        Children.push_back(Child);
+    for (TGXMLNode* Child : Children)
+        if (Child->GetStrAttr("ClassName") == TFadeWidget::StaticClassName()) TGObject::Free(Child);
+    return XML;
+}
+
 void TFadeWindow::AssignTo(TGObject* Dest) const {
     TGWindow::AssignTo(Dest);
     auto* Target = AssignTarget<TFadeWindow>(Dest);

@@ -93,6 +93,9 @@ class TFadeWindow : public TGWindow {
     // The window part only: fade state is run time, and the copied children never include an
     // overlay of the source.
     void AssignTo(TGObject* Dest) const override;
+    // The window's document without the overlay, which is run time only: what is saved loads
+    // back into any window.
+    TGPtr<TGXMLNode> SaveToXML() const override;
 
     // Hooks for the screens, empty here. LastUpdate and LastDraw run in the completely black
     // last frame of a fade-out; AfterFadeOut runs in the update after it.
