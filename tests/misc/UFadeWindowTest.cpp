@@ -389,7 +389,9 @@ TEST_F(FadeWindowTest, CopyingATemplateInKeepsOneOverlayOfTheWindowsOwn) {
 }
 
 TEST_F(FadeWindowTest, ASavedFadeWindowLoadsBackIntoAPlainWindow) {
-    NewChild("A");
+    auto* A = new TGWidget(Window.get());
+    A->SetName("A");
+    Window->Add(A);
     Window->FadeIn(false, false, nullptr);
     Frame();
     ASSERT_EQ(Order(), "A#");
