@@ -63,6 +63,22 @@ if(EXISTS ${GW_PNGSUITE}/png)
   add_test(NAME tool.image.info.jpg COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn2c08.jpg)
   set_tests_properties(tool.image.info.jpg PROPERTIES DEPENDS tool.image.convert.jpg
     PASS_REGULAR_EXPRESSION "basn2c08.jpg: 32 x 32, JPEG, opaque\n$")
+  # compare: a picture equals itself and its lossless copy; a JPEG copy differs a little, within
+  # a tolerance; pictures of different sizes differ.
+  add_test(NAME tool.image.compare.same
+    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn6a08.png ${GW_IMAGE_OUT}/basn6a08.png)
+  set_tests_properties(tool.image.compare.same PROPERTIES DEPENDS tool.image.convert.png)
+  add_test(NAME tool.image.compare.jpeg.exact
+    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg)
+  set_tests_properties(tool.image.compare.jpeg.exact PROPERTIES DEPENDS tool.image.convert.jpg
+    WILL_FAIL TRUE)
+  add_test(NAME tool.image.compare.jpeg.tolerant
+    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg
+      --tolerance 40)
+  set_tests_properties(tool.image.compare.jpeg.tolerant PROPERTIES DEPENDS tool.image.convert.jpg)
+  add_test(NAME tool.image.compare.size
+    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn6a08.png ${GW_PNGSUITE}/png/s01n3p01.png)
+  set_tests_properties(tool.image.compare.size PROPERTIES PASS_REGULAR_EXPRESSION "is 32 x 32, [^\n]* is 1 x 1")
   # Every broken conformance file: a non-zero exit, and one line naming the file.
   file(GLOB GW_BROKEN_PNGS ${GW_PNGSUITE}/png/x*.png)
   foreach(Broken ${GW_BROKEN_PNGS})

@@ -6,6 +6,7 @@
 #include "UGError.h"
 #include "UGStream.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +15,17 @@
 
 namespace {
 
-const char* const Help = "Usage: gloamwick-tool image convert IN OUT [--quality N]\n"
-                         "       gloamwick-tool image info FILE\n"
-                         "\n"
-                         "  convert  reads IN (png, jpg, jp2, spr) and writes OUT in the format of its\n"
-                         "           extension (png, jpg, spr); --quality sets the JPEG quality (1-100, 75)\n"
-                         "  info     prints the size, the format and whether the picture has transparency\n";
+const char* const Help =
+    "Usage: gloamwick-tool image convert IN OUT [--quality N]\n"
+    "       gloamwick-tool image info FILE\n"
+    "       gloamwick-tool image compare A B [--tolerance N] [--max-differing N]\n"
+    "\n"
+    "  convert  reads IN (png, jpg, jp2, spr) and writes OUT in the format of its\n"
+    "           extension (png, jpg, spr); --quality sets the JPEG quality (1-100, 75)\n"
+    "  info     prints the size, the format and whether the picture has transparency\n"
+    "  compare  exits 0 when A and B have the same size and no more than --max-differing\n"
+    "           pixels (0) differ by more than --tolerance (0) in any channel; else\n"
+    "           prints how they differ and exits 1\n";
 
 const char* const Prefix = "gloamwick-tool image: ";
 
@@ -64,6 +70,44 @@ int Convert(const std::string& In, const std::string& Out, int Quality) {
     return 0;
 }
 
+// Compares two pictures pixel by pixel (colour and alpha), so that tests and authors can check a
+// frame against the expected one with some room for rounding in the renderer.
+int Compare(const std::string& A, const std::string& B, int Tolerance, long MaxDiffering) {
+    TGBitmap First, Second;
+    First.LoadFromFile(A);
+    Second.LoadFromFile(B);
+    if (First.GetWidth() != Second.GetWidth() || First.GetHeight() != Second.GetHeight()) {
+        std::printf("%s is %d x %d, %s is %d x %d\n", A.c_str(), First.GetWidth(), First.GetHeight(),
+                    B.c_str(), Second.GetWidth(), Second.GetHeight());
+        return 1;
+    }
+    const std::uint8_t* P = First.GetRawBits();
+    const std::uint8_t* Q = Second.GetRawBits();
+    long Differing = 0;
+    int Largest = 0, FirstX = -1, FirstY = -1;
+    for (int Y = 0; Y < First.GetHeight(); ++Y)
+        for (int X = 0; X < First.GetWidth(); ++X, P += 4, Q += 4) {
+            int Worst = 0;
+            for (int C = 0; C < 4; ++C)
+                Worst = std::max(Worst, std::abs(int(P[C]) - int(Q[C])));
+            Largest = std::max(Largest, Worst);
+            if (Worst <= Tolerance) continue;
+            if (Differing++ == 0) FirstX = X, FirstY = Y;
+        }
+    if (Differing <= MaxDiffering) return 0;
+    std::printf(
+        "%s and %s: %ld pixels differ by more than %d (the largest difference %d, the first at %d,%d)\n",
+        A.c_str(), B.c_str(), Differing, Tolerance, Largest, FirstX, FirstY);
+    return 1;
+}
+
+// A whole non-negative number of an option, or -1.
+long OptionNumber(const std::string& Text) {
+    char* End = nullptr;
+    const long Value = std::strtol(Text.c_str(), &End, 10);
+    return Text.empty() || *End != '\0' || Value < 0 ? -1 : Value;
+}
+
 int Usage(const std::string& Problem) {
     std::fprintf(stderr, "%s%s (see gloamwick-tool image --help)\n", Prefix, Problem.c_str());
     return 2;
@@ -89,6 +133,21 @@ int RunImageCommand(const std::vector<std::string>& Args) {
                 return Usage("convert takes IN OUT [--quality N]");
             }
             return Convert(Args[1], Args[2], Quality);
+        }
+        if (Args[0] == "compare") {
+            if (Args.size() < 3 || Args.size() % 2 == 0)
+                return Usage("compare takes A B [--tolerance N] [--max-differing N]");
+            long Tolerance = 0, MaxDiffering = 0;
+            for (std::size_t I = 3; I + 1 < Args.size(); I += 2) {
+                const long Value = OptionNumber(Args[I + 1]);
+                if (Args[I] == "--tolerance" && Value >= 0 && Value <= 255)
+                    Tolerance = Value;
+                else if (Args[I] == "--max-differing" && Value >= 0)
+                    MaxDiffering = Value;
+                else
+                    return Usage(Format("bad option %s %s", Args[I].c_str(), Args[I + 1].c_str()));
+            }
+            return Compare(Args[1], Args[2], int(Tolerance), MaxDiffering);
         }
         return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
     } catch (const std::bad_alloc&) {
