@@ -1,0 +1,180 @@
+#include "UGDataSnapshot.h"
+
+#include "UGBase64.h"
+#include "UGError.h"
+#include "UGSFS.h"
+#include "UGStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hidden files (editor backups, lock files) are no part of the player's data.
+bool IsHidden(const std::string& Name) {
+    return !Name.empty() && Name[0] == '.';
+}
+
+void AddTree(TGSFSWriter& Writer, const fs::path& Folder, const std::string& Prefix) {
+    std::vector<fs::path> Children;
+    std::error_code Code;
+    for (fs::directory_iterator It(Folder, Code), End; !Code && It != End; It.increment(Code))
+        Children.push_back(It->path());
+    if (Code) throw ESFSError(Folder.string(), Format("cannot list the folder: %s", Code.message().c_str()));
+    // Sorted, so that the same data always gives the same snapshot.
+    std::sort(Children.begin(), Children.end());
+    for (const fs::path& Child : Children) {
+        const std::string Name = Child.filename().string();
+        if (IsHidden(Name)) continue;
+        const std::string Path = Prefix.empty() ? Name : Prefix + "\\" + Name;
+        struct stat Info {};
+        if (::stat(Child.c_str(), &Info) != 0)
+            throw ESFSError(Child.string(), Format("cannot be read: %s", std::strerror(errno)));
+        try {
+            if (S_ISDIR(Info.st_mode)) {
+                // A linked folder could contain its own parent.
+                if (fs::is_symlink(Child, Code))
+                    throw ESFSError(Child.string(), "is a symbolic link to a folder, which is not packed");
+                Writer.AddFolder(Path);
+                AddTree(Writer, Child, Path);
+            } else if (S_ISREG(Info.st_mode)) {
+                Writer.AddFile(Path, ReadFile(Child.string()), SFSUnixTimeToDos(Info.st_mtime));
+            }
+            // Sockets, pipes and devices hold no data worth replaying.
+        } catch (const ESFSError& E) {
+            if (E.GetFileName() != Path) throw;
+            throw ESFSError(Child.string(), E.Message());
+        }
+    }
+}
+
+std::string Deflate(std::string_view Bytes) {
+    uLongf Size = compressBound(static_cast<uLong>(Bytes.size()));
+    std::string Result(Size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(Result.data()), &Size,
+                  reinterpret_cast<const Bytef*>(Bytes.data()), static_cast<uLong>(Bytes.size()),
+                  Z_BEST_SPEED) != Z_OK)
+        throw Error("Cannot compress the data snapshot");
+    Result.resize(Size);
+    return Result;
+}
+
+// Inflates Bytes into Out, refusing more than MaxSize bytes of output.
+void InflateInto(std::string_view Bytes, TGStream& Out, std::uint64_t MaxSize) {
+    struct TGInflater {
+        z_stream Z{};
+        bool Ready = false;
+        TGInflater() { Ready = inflateInit(&Z) == Z_OK; }
+        ~TGInflater() {
+            if (Ready) inflateEnd(&Z);
+        }
+        TGInflater(const TGInflater&) = delete;
+        TGInflater& operator=(const TGInflater&) = delete;
+    } Inflater;
+    if (!Inflater.Ready) throw Error("Cannot initialise zlib");
+    z_stream& Z = Inflater.Z;
+    std::vector<char> Chunk(256 * 1024);
+    std::uint64_t Total = 0;
+    std::size_t Offset = 0;
+    int Status = Z_OK;
+    while (Status != Z_STREAM_END) {
+        if (Z.avail_in == 0 && Offset < Bytes.size()) {
+            const std::size_t Take = std::min<std::size_t>(Bytes.size() - Offset, 1u << 30);
+            Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Bytes.data() + Offset));
+            Z.avail_in = static_cast<uInt>(Take);
+            Offset += Take;
+        }
+        Z.next_out = reinterpret_cast<Bytef*>(Chunk.data());
+        Z.avail_out = static_cast<uInt>(Chunk.size());
+        Status = inflate(&Z, Z_NO_FLUSH);
+        if (Status == Z_BUF_ERROR || (Status != Z_OK && Status != Z_STREAM_END))
+            throw Error(Format("Damaged data snapshot: %s", Status == Z_BUF_ERROR
+                                                                ? "the compressed data ends too early"
+                                                            : Z.msg ? Z.msg
+                                                                    : "invalid compressed data"));
+        const std::size_t Got = Chunk.size() - Z.avail_out;
+        Total += Got;
+        if (Total > MaxSize)
+            throw Error(
+                Format("Data snapshot is larger than %llu bytes", static_cast<unsigned long long>(MaxSize)));
+        Out.WriteBuffer(Chunk.data(), Got);
+    }
+    if (Z.avail_in > 0 || Offset < Bytes.size())
+        throw Error("Damaged data snapshot: data after the end of the compressed stream");
+}
+
+// The sum of the content sizes of every file below FolderPath; stops counting beyond Limit.
+std::uint64_t ContentSize(const TGSFSArchive& Archive, const std::string& FolderPath, std::uint64_t Limit) {
+    std::uint64_t Total = 0;
+    for (const TGSFSEntryInfo& Entry : Archive.List(FolderPath)) {
+        const std::string Path = FolderPath + "\\" + Entry.Name;
+        Total +=
+            Entry.IsDirectory ? ContentSize(Archive, Path, Limit) : Archive.GetContentInfo(Path).ContentSize;
+        if (Total > Limit) break;
+    }
+    return Total;
+}
+
+// Removes the file when the scope is left, however it is left.
+class TGTempFileGuard {
+public:
+    explicit TGTempFileGuard(std::string FileName) : FFileName(std::move(FileName)) {}
+    ~TGTempFileGuard() { ::unlink(FFileName.c_str()); }
+    TGTempFileGuard(const TGTempFileGuard&) = delete;
+    TGTempFileGuard& operator=(const TGTempFileGuard&) = delete;
+
+private:
+    std::string FFileName;
+};
+
+} // namespace
+
+std::string PackDataSnapshot(const std::string& Folder) {
+    // The archive itself stays uncompressed: the whole of it is compressed once afterwards.
+    TGSFSWriteOptions Options;
+    Options.CompressionLevel = sfsNone;
+    TGSFSWriter Writer(Options);
+    std::error_code Code;
+    if (fs::is_directory(Folder, Code)) AddTree(Writer, Folder, {});
+    return StrToBase64(Deflate(Writer.SaveToString()));
+}
+
+void UnpackDataSnapshot(std::string_view Text, const std::string& Folder, std::uint64_t MaxUnpackedSize) {
+    fs::path Target = fs::path(Folder).lexically_normal();
+    if (!Target.has_filename()) Target = Target.parent_path(); // a trailing separator
+    if (Target.empty() || !Target.has_filename() || Target.filename() == "." || Target.filename() == "..")
+        throw Error(Format("Invalid data folder \"%s\"", Folder.c_str()));
+    const std::string Compressed = Base64ToStr(Text);
+
+    fs::path Parent = Target.parent_path();
+    if (Parent.empty()) Parent = ".";
+    std::error_code Code;
+    fs::create_directories(Parent, Code);
+    std::string TempName = (Parent / (Target.filename().string() + ".snapshot-XXXXXX")).string();
+    const int Handle = ::mkstemp(TempName.data());
+    if (Handle < 0) throw Error(Format("Cannot create file %s: %s", TempName.c_str(), std::strerror(errno)));
+    ::close(Handle);
+    const TGTempFileGuard Guard(TempName);
+    {
+        TGFileStream Out(TempName, fmCreate);
+        InflateInto(Compressed, Out, MaxUnpackedSize);
+        Out.Flush();
+    }
+    // The snapshot is checked as far as it can be before the old data goes. Entries inside may be
+    // compressed again, so what they expand to is bounded as well.
+    if (ContentSize(*TGSFSArchive::Open(TempName), "", MaxUnpackedSize) > MaxUnpackedSize)
+        throw Error(Format("Data snapshot is larger than %llu bytes",
+                           static_cast<unsigned long long>(MaxUnpackedSize)));
+    fs::remove_all(Target, Code);
+    if (Code) throw Error(Format("Cannot delete the folder %s: %s", Target.c_str(), Code.message().c_str()));
+    ExtractArchive(TempName, Target.string());
+}
