@@ -2,6 +2,8 @@
 // guard, the engine's start-up through the main window, the message loop, and the way out.
 #include "UApp.h"
 #include "UGAppInfo.h"
+#include "UGAppPlayer.h"
+#include "UGAppRecorder.h"
 #include "UGEventPump.h"
 #include "UGHeadlessWindowHost.h"
 #include "UGSDLWindowHost.h"
@@ -46,7 +48,7 @@ int RunGame(IGWindowHost& Host, const TGameOptions& Options) {
             return 1;
         }
     }
-    return 0;
+    return TGAppPlayer::GetPlaybackFailed() ? 1 : 0;
 }
 
 } // namespace
@@ -73,7 +75,11 @@ int main(int argc, char** argv) {
         }
     }
     TApp::SetFrameLimit(Options.Frames);
+    // Without a display nobody watches a replay: it plays at once, fast, and ends the program.
+    RegisterAppPlayer(
+        {Options.Speed > 0 ? Options.Speed : (Options.Headless ? 100.0f : 0.0f), Options.Headless});
     TGEventPump::InstallSignalHandlers();
+    RegisterAppRecorder();
 
     std::unique_ptr<IGWindowHost> Host;
     try {

@@ -13,6 +13,9 @@ const char* const GameUsage =
     "  --headless         run without a window and without sound\n"
     "  --frames N         end after N drawn frames\n"
     "  --screenshot FILE  write the last drawn frame to FILE (.png) at the end\n"
+    "  --speed X          replay (-p) at X times real time; default 1 in a window (the\n"
+    "                     console changes it), 100 with --headless, where the replay plays\n"
+    "                     at once and ends the program, exit code 1 if it failed\n"
     "  --version          print the product name and version and exit\n"
     "  --help             print this help and exit\n"
     "\n"
@@ -52,6 +55,13 @@ TGameOptions ParseGameOptions(const std::vector<std::string>& Args) {
             // JPEG output comes with the graphics device; a PNG named .jpg would mislead.
             if (Name.size() < 4 || !SameURL(Name.substr(Name.size() - 4), ".png"))
                 throw Exception(Format("--screenshot writes PNG files (.png): \"%s\"", Name.c_str()));
+        } else if (Arg == "--speed") {
+            const std::string& Text = Value();
+            double Speed = 0;
+            if (!SafeTryStrToFloat(Text, Speed) || !(Speed > 0) || Speed > 1000)
+                throw Exception(
+                    Format("--speed needs a number above 0 and up to 1000, not \"%s\"", Text.c_str()));
+            Options.Speed = float(Speed);
         } else if (Arg.rfind("--", 0) == 0) {
             throw Exception(Format("unknown option \"%s\" (see --help)", Arg.c_str()));
         } else {

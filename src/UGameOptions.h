@@ -13,6 +13,7 @@ struct TGameOptions {
     std::string DataFolder;            // empty: the program's folder
     std::int64_t Frames = 0;           // stop after this many drawn frames; 0: run until closed
     std::string Screenshot;            // write the last drawn frame here at the end
+    float Speed = 0;                   // replay speed factor; 0: 1 in a window, 100 headless
     std::vector<std::string> Switches; // everything else, for the framework
 };
 

@@ -75,6 +75,7 @@ TGAppFramework::~TGAppFramework() {
         }
     }
     FPlugins.reset();
+    if (FWorkMode == mPlayBack) TGAppInfo::SetProcessPlaybackMode(false);
     if (AppFramework == this) AppFramework = nullptr;
 }
 
@@ -154,6 +155,9 @@ void TGAppFramework::InitPlayback(const TGAppParams& Params, std::string FileNam
     if (FileName.empty()) FileName = LatestRecFile();
     CheckAppParams(Params);
     if (!PlayerFactory) throw Exception("Playing recorded input is not available in this build");
+    // Before any plug-in exists: the application object's own information must already name
+    // the playback data folder.
+    TGAppInfo::SetProcessPlaybackMode(true);
     BuildChain([&] {
         AddPlugin(PlayerFactory(FileName));
         AddPlugin(new TGAppInput(Params.Control));

@@ -50,7 +50,8 @@ public:
     void InitRun(const TGAppParams& Params);
     // Input, recorder, application; an empty FileName takes NewRecFile.
     void InitRecording(const TGAppParams& Params, std::string FileName);
-    // Player, input, application; an empty FileName takes LatestRecFile.
+    // Player, input, application; an empty FileName takes LatestRecFile. Puts the process in
+    // playback mode (TGAppInfo::SetProcessPlaybackMode) until the framework goes.
     void InitPlayback(const TGAppParams& Params, std::string FileName);
     // Input, application.
     void InitPlaytest(const TGAppParams& Params);

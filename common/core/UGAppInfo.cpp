@@ -10,6 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string BaseFolderOverride;
+bool ProcessPlaybackMode = false;
 
 std::string ProgramFolder() {
     std::error_code Ec;
@@ -42,6 +43,14 @@ std::int32_t VersionPart(std::string_view Text) {
 }
 
 } // namespace
+
+bool TGAppInfo::GetProcessPlaybackMode() {
+    return ProcessPlaybackMode;
+}
+
+void TGAppInfo::SetProcessPlaybackMode(bool Value) {
+    ProcessPlaybackMode = Value;
+}
 
 std::string TGAppInfo::GetBaseFolder() {
     return BaseFolderOverride.empty() ? ProgramFolder() : BaseFolderOverride;
@@ -99,7 +108,7 @@ std::string TGAppInfo::GetCacheFolder() const {
 }
 
 std::string TGAppInfo::GetDataFolder() const {
-    return Folder(FPlaybackMode ? "PlaybackData" : "Data");
+    return Folder(GetPlaybackMode() ? "PlaybackData" : "Data");
 }
 
 std::string TGAppInfo::GetRecordingsFolder() const {

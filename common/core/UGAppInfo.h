@@ -32,9 +32,15 @@ public:
     const std::string& GetAppDataFolder() const { return FAppDataFolder; }
     std::string GetMajorVersion() const { return MajorVersionOf(FProductVersion); }
 
-    // Replays read and write a copy of the data (PlaybackData) instead of the player's own.
-    bool GetPlaybackMode() const { return FPlaybackMode; }
+    // Replays read and write a copy of the data (PlaybackData) instead of the player's own. On
+    // for this object alone, or for every TGAppInfo of the process (SetProcessPlaybackMode).
+    bool GetPlaybackMode() const { return FPlaybackMode || GetProcessPlaybackMode(); }
     void SetPlaybackMode(bool Value) { FPlaybackMode = Value; }
+    // The process replays a recording: every TGAppInfo, the application object's included, names
+    // PlaybackData as its data folder, so that nothing of the replay can read or write the
+    // player's real saved games. The framework sets it before it creates any plug-in.
+    static bool GetProcessPlaybackMode();
+    static void SetProcessPlaybackMode(bool Value);
 
     // The folders, each created with its parents when asked for.
     std::string GetCacheFolder() const;
