@@ -207,3 +207,17 @@ endif()
 add_test(NAME tool.render.text.badalign COMMAND ${GW_TOOL} render Text.fnt --data . --out x.png --align middle)
 set_tests_properties(tool.render.text.badalign PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --align does not take \"middle\"\n$")
+# The rec command writes a recording from a script of steps and reads it back the way the player
+# reads it; bad steps are named with their file and line.
+set(GW_REC_OUT ${CMAKE_CURRENT_BINARY_DIR}/rec-tool)
+add_test(NAME tool.rec.make COMMAND sh -c "mkdir -p '${GW_REC_OUT}' && '${GW_TOOL}' rec make \
+  '${CMAKE_CURRENT_SOURCE_DIR}/data/rec/AllSteps.script' --out '${GW_REC_OUT}/all.rec' --seed 42 \
+  && '${GW_TOOL}' rec info '${GW_REC_OUT}/all.rec'")
+# 3 steps of one frame each (two clicks, then 3 typed characters), 2 frames of wait, 2 more and
+# the closing one: Draw 100 ... 100 + 9 * 11.
+set_tests_properties(tool.rec.make PROPERTIES PASS_REGULAR_EXPRESSION
+  "seed 42, data snapshot [0-9]+ characters, last frame at 199 ms\n.*Draw +10\n.*KeyPress +3\n.*MouseDown +3\n")
+add_test(NAME tool.rec.badstep COMMAND ${GW_TOOL} rec make ${CMAKE_CURRENT_SOURCE_DIR}/data/rec/BadMove.script
+  --out ${GW_REC_OUT}/bad.rec)
+set_tests_properties(tool.rec.badstep PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool rec: [^\n]*BadMove.script:1: move takes X Y\n$")

@@ -14,6 +14,8 @@ const std::vector<TToolCommand>& ToolCommands() {
         {"sound", "render a sound or module through the game's mixer into a WAV file", RunSoundCommand},
         {"font", "bake a bitmap font (.fnt and its glyph page) from a TrueType font", RunFontCommand},
         {"render", "draw a picture resource of the game data offscreen into a PNG or JPEG", RunRenderCommand},
+        {"rec", "write input recordings from a script of moves, clicks and keys; describe recordings",
+         RunRecCommand},
     };
     return Commands;
 }

@@ -25,3 +25,4 @@ int RunImageCommand(const std::vector<std::string>& Args);
 int RunSoundCommand(const std::vector<std::string>& Args);
 int RunRenderCommand(const std::vector<std::string>& Args);
 int RunFontCommand(const std::vector<std::string>& Args);
+int RunRecCommand(const std::vector<std::string>& Args);

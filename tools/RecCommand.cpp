@@ -1,0 +1,246 @@
+// gloamwick-tool rec: writes input recordings from a small script of moves, clicks, keys and
+// waits, so that end-to-end tests and authors get a session without playing it, and describes
+// recordings (checking every line as the player reads it).
+#include "ToolCommand.h"
+
+#include "UGDataSnapshot.h"
+#include "UGError.h"
+#include "UGNumbers.h"
+#include "UGPlaybackCommand.h"
+#include "UGStream.h"
+#include "UGVirtualKeys.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Help =
+    "Usage: gloamwick-tool rec make SCRIPT --out FILE.rec [--data DIR] [--seed N]\n"
+    "       gloamwick-tool rec info FILE.rec\n"
+    "\n"
+    "  make  writes a recording that replays the steps of SCRIPT, one per line (# starts a comment):\n"
+    "          move X Y         the mouse to X, Y (back-buffer pixels)\n"
+    "          down [right]     press the left (or right) button; up [right] releases it\n"
+    "          click [right]    press, one frame, release\n"
+    "          key NAME         press and release a key: a letter, a digit, F1-F12, Tab, Enter,\n"
+    "                           Escape, Backspace, Space, Delete, Home, End, Left, Right, Up, Down\n"
+    "          type TEXT        type the rest of the line, one character a frame\n"
+    "          wait MS          frames for MS milliseconds; frames FRAMES for that many frames\n"
+    "          deactivate, activate   the program loses or regains the focus\n"
+    "        Frames come every 11 ms of game time from tick 100 on, each after the steps before it;\n"
+    "        the session starts active and ends with one frame. --data packs DIR as the data\n"
+    "        folder the replay starts from (empty otherwise); --seed sets the random seed (1).\n"
+    "  info  reads every line as the game's player does and prints the seed, the size of the data\n"
+    "        snapshot, the last frame's tick count and how many lines of each kind there are\n";
+
+const char* const Prefix = "gloamwick-tool rec: ";
+constexpr std::int32_t FirstTick = 100;
+constexpr std::int32_t FrameMilliseconds = 11;
+
+int Usage(const std::string& Problem) {
+    std::fprintf(stderr, "%s%s (see gloamwick-tool rec --help)\n", Prefix, Problem.c_str());
+    return 2;
+}
+
+std::string Lower(std::string Text) {
+    for (char& C : Text)
+        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return Text;
+}
+
+// The virtual-key code of a key name, or -1.
+int KeyCode(const std::string& Name) {
+    static const std::map<std::string, int> Named = {
+        {"tab", VK_TAB},        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE},
+        {"backspace", VK_BACK}, {"space", VK_SPACE},  {"delete", VK_DELETE}, {"home", VK_HOME},
+        {"end", VK_END},        {"left", VK_LEFT},    {"right", VK_RIGHT},   {"up", VK_UP},
+        {"down", VK_DOWN}};
+    const std::string Key = Lower(Name);
+    if (const auto It = Named.find(Key); It != Named.end()) return It->second;
+    if (Key.size() == 1 && std::isalnum(static_cast<unsigned char>(Key[0])))
+        return std::toupper(static_cast<unsigned char>(Key[0]));
+    if (Key.size() >= 2 && Key[0] == 'f') {
+        std::int32_t N = 0;
+        if (TryStrToInt(Key.substr(1), N) && N >= 1 && N <= 12) return VK_F1 + N - 1;
+    }
+    return -1;
+}
+
+// The key a typed character comes from (letters and digits as themselves, the rest as space,
+// which is what the window's key handling needs to see: the character itself goes by KeyPress).
+int KeyOfCharacter(char C) {
+    if (std::isalnum(static_cast<unsigned char>(C))) return std::toupper(static_cast<unsigned char>(C));
+    return C == '\r' ? VK_RETURN : VK_SPACE;
+}
+
+class TScriptWriter {
+public:
+    void Line(const std::string& Text) { FText += Text; }
+    void Frame() {
+        Line(FormatPlaybackCommand("Draw", FTick));
+        FTick += FrameMilliseconds;
+    }
+    void Frames(long Count) {
+        for (long I = 0; I < Count; ++I)
+            Frame();
+    }
+    std::string& Text() { return FText; }
+
+private:
+    std::string FText;
+    std::int32_t FTick = FirstTick;
+};
+
+std::string Script(const std::string& File, const std::string& DataFolder, std::int32_t Seed) {
+    std::istringstream Lines(ReadFile(File));
+    TScriptWriter W;
+    W.Line(FormatPlaybackCommand("RandSeed", Seed));
+    W.Line(FormatPlaybackData(PackDataSnapshot(DataFolder)));
+    W.Line(FormatPlaybackCommand("AppActivate"));
+    std::string Text;
+    int Number = 0;
+    // Game time is bounded so that a script cannot ask for a recording of years.
+    constexpr long MaxFrames = 24L * 3600 * 1000 / FrameMilliseconds;
+    long TotalFrames = 0;
+    while (std::getline(Lines, Text)) {
+        ++Number;
+        if (!Text.empty() && Text.back() == '\r') Text.pop_back();
+        const std::string Where = Format("%s:%d: ", File.c_str(), Number);
+        std::istringstream Words(Text);
+        std::string Step;
+        if (!(Words >> Step) || Step[0] == '#') continue;
+        Step = Lower(Step);
+        std::vector<std::string> Args;
+        for (std::string Word; Words >> Word;)
+            Args.push_back(Word);
+        auto Number32 = [&](const std::string& Word, std::int32_t Min, std::int32_t Max) {
+            std::int32_t Value = 0;
+            if (!TryStrToInt(Word, Value) || Value < Min || Value > Max)
+                throw Error(Where + Format("\"%s\" is not a number from %d to %d", Word.c_str(), Min, Max));
+            return Value;
+        };
+        auto Button = [&]() -> std::int32_t {
+            if (Args.empty() || Lower(Args[0]) == "left") return 0;
+            if (Lower(Args[0]) == "right") return 1;
+            throw Error(Where + Format("\"%s\" is no mouse button (left or right)", Args[0].c_str()));
+        };
+        long Frames = 0;
+        if (Step == "move") {
+            if (Args.size() != 2) throw Error(Where + "move takes X Y");
+            W.Line(FormatPlaybackCommand("MouseMove", Number32(Args[0], -10000, 10000),
+                                         Number32(Args[1], -10000, 10000)));
+        } else if (Step == "down" || Step == "up") {
+            W.Line(FormatPlaybackCommand(Step == "down" ? "MouseDown" : "MouseUp", Button()));
+        } else if (Step == "click") {
+            const std::int32_t B = Button();
+            W.Line(FormatPlaybackCommand("MouseDown", B));
+            W.Frame();
+            W.Line(FormatPlaybackCommand("MouseUp", B));
+            Frames = 1;
+        } else if (Step == "key") {
+            if (Args.size() != 1) throw Error(Where + "key takes one NAME");
+            const int Code = KeyCode(Args[0]);
+            if (Code < 0) throw Error(Where + Format("unknown key \"%s\"", Args[0].c_str()));
+            W.Line(FormatPlaybackCommand("KeyDown", Code));
+            W.Line(FormatPlaybackCommand("KeyUp", Code));
+        } else if (Step == "type") {
+            const std::size_t At =
+                Text.find_first_not_of(" \t", Text.find_first_of(" \t", Text.find_first_not_of(" \t")));
+            const std::string Typed = At == std::string::npos ? "" : Text.substr(At);
+            for (char C : Typed) {
+                W.Line(FormatPlaybackCommand("KeyDown", KeyOfCharacter(C)));
+                W.Line(FormatPlaybackCommand("KeyPress", static_cast<unsigned char>(C)));
+                W.Line(FormatPlaybackCommand("KeyUp", KeyOfCharacter(C)));
+                W.Frame();
+            }
+            Frames = long(Typed.size());
+        } else if (Step == "wait" || Step == "frames") {
+            if (Args.size() != 1) throw Error(Where + Step + " takes one number");
+            const std::int32_t Value = Number32(Args[0], 0, 24 * 3600 * 1000);
+            Frames = Step == "wait" ? (Value + FrameMilliseconds - 1) / FrameMilliseconds : Value;
+            if (TotalFrames + Frames > MaxFrames)
+                throw Error(Where + "the recording would last more than a day");
+            W.Frames(Frames);
+        } else if (Step == "activate" || Step == "deactivate") {
+            W.Line(FormatPlaybackCommand(Step == "activate" ? "AppActivate" : "AppDeactivate"));
+        } else {
+            throw Error(Where + Format("unknown step \"%s\"", Step.c_str()));
+        }
+        TotalFrames += Frames;
+        if (TotalFrames > MaxFrames) throw Error(Where + "the recording would last more than a day");
+    }
+    W.Frame();
+    return W.Text();
+}
+
+int Make(const std::vector<std::string>& Args) {
+    std::string Out, Data;
+    std::int32_t Seed = 1;
+    for (std::size_t I = 2; I < Args.size(); I += 2) {
+        if (I + 1 >= Args.size()) return Usage(Args[I] + " needs a value");
+        if (Args[I] == "--out")
+            Out = Args[I + 1];
+        else if (Args[I] == "--data")
+            Data = Args[I + 1];
+        else if (Args[I] == "--seed") {
+            if (!TryStrToInt(Args[I + 1], Seed)) return Usage("--seed takes a whole number");
+        } else
+            return Usage(Format("unknown option %s", Args[I].c_str()));
+    }
+    if (Out.empty()) return Usage("make needs --out FILE.rec");
+    const std::string Text = Script(Args[1], Data, Seed);
+    WriteFileAtomic(Out, Text);
+    return 0;
+}
+
+int Info(const std::string& File) {
+    TGRecordingReader Reader(std::unique_ptr<TGStream>(new TGFileStream(File, fmOpenRead)));
+    TPlaybackCommand Command;
+    std::map<std::string, long> Counts;
+    std::int64_t EndTime = 0;
+    std::string Seed = "none", Snapshot = "none";
+    while (ReadPlaybackCommand(Reader, Command)) {
+        ++Counts[Command.Cmd];
+        if (Command.Cmd == "RandSeed" && Reader.GetLineNumber() == 1) Seed = std::to_string(Command.P1);
+        if (Command.Cmd == "Data") Snapshot = Format("%zu characters", Command.StrPar.size());
+        if (Command.Cmd == "Draw" || Command.Cmd == "Idle") EndTime = Command.P1;
+    }
+    std::printf("%s: seed %s, data snapshot %s, last frame at %lld ms\n", File.c_str(), Seed.c_str(),
+                Snapshot.c_str(), static_cast<long long>(EndTime));
+    for (const auto& [Name, Count] : Counts)
+        std::printf("  %-15s %ld\n", Name.c_str(), Count);
+    return 0;
+}
+
+} // namespace
+
+int RunRecCommand(const std::vector<std::string>& Args) {
+    if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
+    try {
+        if (Args[0] == "make") {
+            if (Args.size() < 2) return Usage("make takes SCRIPT --out FILE.rec");
+            return Make(Args);
+        }
+        if (Args[0] == "info") {
+            if (Args.size() != 2) return Usage("info takes one FILE.rec");
+            return Info(Args[1]);
+        }
+        return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%sout of memory\n", Prefix);
+    } catch (const Exception& E) {
+        std::string Text = E.Message().empty() ? E.what() : E.Message();
+        for (char& C : Text)
+            if (C == '\r' || C == '\n') C = ' ';
+        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
+    }
+    return 1;
+}
