@@ -35,3 +35,36 @@ if(GW_DEMO)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game/TitleMusicTest.sh ${GW_GAME} ${CMAKE_BINARY_DIR}/demo-data)
   set_tests_properties(game.title-music PROPERTIES PASS_REGULAR_EXPRESSION "PASS: title-music" TIMEOUT 60)
 endif()
+
+# End-to-end: stored recordings of the demo game (tests/e2e/NAME.rec, written from NAME.script by
+# `gloamwick-tool rec make`) replay headless to their end and finish on the expected frame
+# (NAME.png); a run recorded with "-r" replays byte for byte at any speed; damaged recordings end
+# with a message.
+if(GW_DEMO)
+  set(GW_E2E ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+  file(GLOB GW_E2E_RECORDINGS CONFIGURE_DEPENDS ${GW_E2E}/*.rec)
+  foreach(Recording ${GW_E2E_RECORDINGS})
+    get_filename_component(Name ${Recording} NAME_WE)
+    add_test(NAME e2e.replay.${Name}
+      COMMAND bash ${GW_E2E}/ReplayTest.sh ${GW_GAME} $<TARGET_FILE:gloamwick-tool> ${CMAKE_BINARY_DIR}/demo-data
+        ${GW_E2E} ${Name})
+    set_tests_properties(e2e.replay.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "PASS: replay ${Name}" TIMEOUT 150)
+  endforeach()
+  add_test(NAME e2e.record-replay
+    COMMAND bash ${GW_E2E}/RecordReplayTest.sh ${GW_GAME} ${CMAKE_BINARY_DIR}/demo-data)
+  set_tests_properties(e2e.record-replay PROPERTIES PASS_REGULAR_EXPRESSION "PASS: record-replay" TIMEOUT 200)
+  add_test(NAME e2e.damaged-recordings
+    COMMAND bash ${GW_E2E}/DamagedRecordingTest.sh ${GW_GAME} ${CMAKE_BINARY_DIR}/demo-data ${GW_E2E}/Greeting.rec)
+  set_tests_properties(e2e.damaged-recordings PROPERTIES PASS_REGULAR_EXPRESSION "PASS: damaged-recordings"
+    TIMEOUT 200)
+  # The stored recordings are what their scripts make: a changed script needs a new recording.
+  # (Recordings played by hand have no script.)
+  foreach(Recording ${GW_E2E_RECORDINGS})
+    get_filename_component(Name ${Recording} NAME_WE)
+    if(NOT EXISTS ${GW_E2E}/${Name}.script)
+      continue()
+    endif()
+    add_test(NAME e2e.script.${Name} COMMAND sh -c "'$<TARGET_FILE:gloamwick-tool>' rec make '${GW_E2E}/${Name}.script' \
+      --out '${CMAKE_CURRENT_BINARY_DIR}/e2e-${Name}.rec' && cmp '${CMAKE_CURRENT_BINARY_DIR}/e2e-${Name}.rec' '${Recording}'")
+  endforeach()
+endif()

@@ -164,7 +164,9 @@ std::int64_t TGAppPlayer::ReadEndTime() {
         // Playback stops at the damage with a message when it gets there; the time
         // up to it is what can be played.
     }
-    if (Result == 0) throw Error();
+    // A recording without a frame has nothing to replay; the message names the file, where the
+    // design's bare error would only say that something failed.
+    if (Result == 0) throw Error(Format("The recording \"%s\" has no frames to play", FDemoFile.c_str()));
     return Result;
 }
 
@@ -176,10 +178,12 @@ void TGAppPlayer::SetupEnvironment() {
     FFile = OpenRecording(FDemoFile);
     FFileOpened = true;
     TPlaybackCommand Command;
-    if (!ReadCheckedCommand(*FFile, Command) || Command.Cmd != "RandSeed") throw Error();
+    if (!ReadCheckedCommand(*FFile, Command) || Command.Cmd != "RandSeed")
+        throw Error(
+            Format("The recording \"%s\" does not start with its \"RandSeed\" line", FDemoFile.c_str()));
     RandSeed = static_cast<std::uint32_t>(Command.P1);
     if (!ReadCheckedCommand(*FFile, Command) || Command.Cmd != "Data" || Command.StrPar.empty())
-        throw Error();
+        throw Error(Format("The recording \"%s\" has no \"Data\" line after its seed", FDemoFile.c_str()));
     TGAppInfo Info;
     Info.SetPlaybackMode(true);
     const std::string Folder = Info.GetDataFolder();

@@ -373,6 +373,16 @@ TCanvas DrawTextCursor() {
     return C;
 }
 
+// The loading bar's fill: warm lantern light, brightest along its middle.
+TCanvas DrawBarFill() {
+    TCanvas C(288, 16);
+    C.RoundRectShaded(0, 0, 288, 16, 7, [](float, float Y) {
+        const float Glow = 1 - std::abs(Y - 8) / 8;
+        return Mix(Rgb(0x9A5B1E), Rgb(0xFFD98A), Glow);
+    });
+    return C;
+}
+
 TCanvas DrawEditField() {
     TCanvas C(300, 40);
     C.RoundRect(0, 0, 300, 40, 6, Rgb(0x9AA3AE, 0.8f));
@@ -404,6 +414,7 @@ int main(int argc, char** argv) {
         Save(DrawCursor(true), Out + "/UI/CursorLit.png");
         Save(DrawTextCursor(), Out + "/UI/TextCursor.png");
         Save(DrawEditField(), Out + "/UI/EditField.png");
+        Save(DrawBarFill(), Out + "/UI/BarFill.png");
         Save(DrawMoon(), Out + "/Sources/Moon.png");
     } catch (const std::exception& E) {
         std::fprintf(stderr, "gw-demo-art: %s\n", E.what());

@@ -387,9 +387,9 @@ TEST_F(AppPlayerTest, ABrokenHeaderStopsTheStart) {
         std::string Message;
     } Cases[] = {
         {"", "doesn't exists"},
-        {"KeyDown 1\r\nIdle 10\r\n", "An error"},
-        {Recording({"KeyDown 1"}), "An error"}, // nothing to play
-        {"RandSeed 1\r\nIdle 10\r\n", "An error"},
+        {"KeyDown 1\r\nIdle 10\r\n", "does not start with its \"RandSeed\" line"},
+        {Recording({"KeyDown 1"}), "has no frames to play"},
+        {"RandSeed 1\r\nIdle 10\r\n", "has no \"Data\" line after its seed"},
         {"RandSeed 1\r\nData abc\r\nIdle 10\r\n", "Illegal input length"},
         {"RandSeed 1\r\nData abc!\r\nIdle 10\r\n", "Illegal Base64 character"},
         {"RandSeed 1\r\nData AAAAAAAA\r\nIdle 10\r\n", "Damaged data snapshot"},
