@@ -296,6 +296,9 @@ bool TGAppPlayer::EatCommand(bool& DrawOrIdle) {
     if (!Next) return true;
     const std::string& Cmd = C.Cmd;
     if (Cmd == "MouseMove") {
+        // The pointer follows the replay, so that the drawn cursor shows where the recorded run
+        // had it (the cursor is drawn only while the system's mouse is over the picture).
+        if (App) App->SetMousePos({C.P1, C.P2});
         Next->MouseMove({C.P1, C.P2});
     } else if (Cmd == "Draw") {
         DrawOrIdle = true;

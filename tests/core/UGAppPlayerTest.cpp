@@ -187,6 +187,9 @@ TEST_F(AppPlayerTest, EveryCommandReachesTheApplicationAsRecorded) {
     EXPECT_EQ(Log, Expected);
     EXPECT_TRUE(Player->GetTerminated());
     EXPECT_EQ(Player->GetCurTime(), 45);
+    // The pointer followed the replay, so a drawn cursor shows where it was recorded.
+    EXPECT_EQ(Env.Host.GetMousePos().X, 10);
+    EXPECT_EQ(Env.Host.GetMousePos().Y, 20);
     EXPECT_EQ(Env.Host.GetTitle(), "Playback is finished");
     EXPECT_TRUE(Input->GetEnabled());
     EXPECT_TRUE(Env.Pump->GetTerminated()); // unattended: the program ends with the recording
