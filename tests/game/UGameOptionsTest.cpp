@@ -19,6 +19,8 @@ TEST(GameOptionsTest, OptionsAreTakenAndSwitchesPassedOn) {
     const TGameOptions Headless = ParseGameOptions({"--headless"});
     EXPECT_TRUE(Headless.Headless);
     EXPECT_EQ(Headless.Switches, (std::vector<std::string>{"-nosound"}));
+    EXPECT_FLOAT_EQ(ParseGameOptions({"--speed", "2.5"}).Speed, 2.5f);
+    EXPECT_FLOAT_EQ(Headless.Speed, 0); // chosen by the player: 1 in a window, 100 headless
     EXPECT_TRUE(ParseGameOptions({"-h"}).Help);
     EXPECT_TRUE(ParseGameOptions({"--version"}).Version);
 }
@@ -34,6 +36,9 @@ TEST(GameOptionsTest, MalformedOptionsAreNamed) {
         {{"--frames", "many"}, "--frames needs a positive number, not \"many\""},
         {{"--screenshot", "shot.jpg"}, "--screenshot writes PNG files (.png): \"shot.jpg\""},
         {{"--fullscreen"}, "unknown option \"--fullscreen\" (see --help)"},
+        {{"--speed", "0"}, "--speed needs a number above 0 and up to 1000, not \"0\""},
+        {{"--speed", "fast"}, "--speed needs a number above 0 and up to 1000, not \"fast\""},
+        {{"--speed", "1e9"}, "--speed needs a number above 0 and up to 1000, not \"1e9\""},
     };
     for (const Case& C : Cases) {
         try {
