@@ -222,18 +222,5 @@ int RunFontCommand(const std::vector<std::string>& Args) {
     } catch (const Exception& E) {
         return Usage(E.Message());
     }
-    try {
-        return Bake(std::move(Options));
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%sout of memory\n", Prefix);
-    } catch (const Exception& E) {
-        // One line: the bare message, without the engine's location of the failure.
-        std::string Text = E.Message().empty() ? E.what() : E.Message();
-        for (char& C : Text)
-            if (C == '\r' || C == '\n') C = ' ';
-        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
-    }
-    return 1;
+    return RunReportingErrors(Prefix, [&] { return Bake(std::move(Options)); });
 }

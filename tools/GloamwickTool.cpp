@@ -2,7 +2,10 @@
 // what it accepts and writes is exactly what the game reads.
 #include "ToolCommand.h"
 
+#include "UGError.h"
+
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,22 @@ bool AnswerHelp(const std::vector<std::string>& Args, const char* Help, int& Exi
     std::fputs(Help, Args.empty() ? stderr : stdout);
     ExitCode = Args.empty() ? 2 : 0;
     return true;
+}
+
+int RunReportingErrors(const char* Prefix, const std::function<int()>& Action) {
+    try {
+        return Action();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%sout of memory\n", Prefix);
+    } catch (const Exception& E) {
+        std::string Text = E.Message().empty() ? E.what() : E.Message();
+        for (char& C : Text)
+            if (C == '\r' || C == '\n') C = ' ';
+        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
+    }
+    return 1;
 }
 
 namespace {

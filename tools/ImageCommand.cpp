@@ -117,7 +117,7 @@ int Usage(const std::string& Problem) {
 
 int RunImageCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
-    try {
+    return RunReportingErrors(Prefix, [&] {
         if (Args[0] == "info") {
             if (Args.size() != 2) return Usage("info takes one FILE");
             return Info(Args[1]);
@@ -150,16 +150,5 @@ int RunImageCommand(const std::vector<std::string>& Args) {
             return Compare(Args[1], Args[2], int(Tolerance), MaxDiffering);
         }
         return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%sout of memory\n", Prefix);
-    } catch (const Exception& E) {
-        // One line: the bare message, without the engine's location of the failure.
-        std::string Text = E.Message().empty() ? E.what() : E.Message();
-        for (char& C : Text)
-            if (C == '\r' || C == '\n') C = ' ';
-        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
-    }
-    return 1;
+    });
 }

@@ -222,7 +222,7 @@ int Info(const std::string& File) {
 
 int RunRecCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
-    try {
+    return RunReportingErrors(Prefix, [&] {
         if (Args[0] == "make") {
             if (Args.size() < 2) return Usage("make takes SCRIPT --out FILE.rec");
             return Make(Args);
@@ -232,15 +232,5 @@ int RunRecCommand(const std::vector<std::string>& Args) {
             return Info(Args[1]);
         }
         return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%sout of memory\n", Prefix);
-    } catch (const Exception& E) {
-        std::string Text = E.Message().empty() ? E.what() : E.Message();
-        for (char& C : Text)
-            if (C == '\r' || C == '\n') C = ' ';
-        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
-    }
-    return 1;
+    });
 }

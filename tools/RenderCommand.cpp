@@ -221,13 +221,5 @@ int Render(const TOptions& O) {
 
 int RunRenderCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
-    try {
-        return Render(ParseOptions(Args));
-    } catch (const Exception& E) {
-        std::fprintf(stderr, "%s%s\n", Prefix, E.Message().c_str());
-        return 1;
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
-        return 1;
-    }
+    return RunReportingErrors(Prefix, [&] { return Render(ParseOptions(Args)); });
 }

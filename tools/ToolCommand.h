@@ -2,6 +2,7 @@
 // A subcommand of gloamwick-tool. Each one answers --help itself, returns the exit code, and
 // reports failures as one line naming the file and the problem.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct TToolCommand {
 // When Args are empty or ask for help, prints Help (on stdout when asked, on stderr when there were
 // no arguments), sets ExitCode (0 or 2) and answers true.
 bool AnswerHelp(const std::vector<std::string>& Args, const char* Help, int& ExitCode);
+
+// Runs Action and answers its exit code. An exception becomes one line on stderr, Prefix and the
+// bare message (without the engine's location of the failure), and exit code 1.
+int RunReportingErrors(const char* Prefix, const std::function<int()>& Action);
 
 // Every subcommand, in the order --help lists them.
 const std::vector<TToolCommand>& ToolCommands();
