@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>

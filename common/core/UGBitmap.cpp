@@ -3,8 +3,7 @@
 #include "UGError.h"
 #include "UGImageCodecs.h"
 #include "UGReaderWriter.h"
-
-#include <zlib.h>
+#include "UGZlib.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,18 +99,13 @@ void TGBitmap::SetCompressed(bool Value) {
         FDataState = bdsFaked;
         return;
     }
-    uLongf Length = compressBound(static_cast<uLong>(FBits.size()));
-    std::string Compressed(Length, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(Compressed.data()), &Length,
-                  reinterpret_cast<const Bytef*>(FBits.data()), static_cast<uLong>(FBits.size()),
-                  Z_BEST_SPEED) != Z_OK)
-        throw Error("Cannot compress the pixels");
+    std::string Compressed = ZlibCompress(FBits, Z_BEST_SPEED, "Cannot compress the pixels");
+    const std::size_t Length = Compressed.size();
     if (FBits.size() - std::min<std::size_t>(Length, FBits.size()) < MinSaving ||
         static_cast<double>(Length) / static_cast<double>(FBits.size()) > 0.95) {
         FDataState = bdsFaked;
         return;
     }
-    Compressed.resize(Length);
     Compressed.shrink_to_fit();
     FBits = std::move(Compressed);
     FDataState = bdsCompressed;

@@ -4,6 +4,7 @@
 #include "UGError.h"
 #include "UGSFS.h"
 #include "UGStream.h"
+#include "UGZlib.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -57,30 +57,10 @@ void AddTree(TGSFSWriter& Writer, const fs::path& Folder, const std::string& Pre
     }
 }
 
-std::string Deflate(std::string_view Bytes) {
-    uLongf Size = compressBound(static_cast<uLong>(Bytes.size()));
-    std::string Result(Size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(Result.data()), &Size,
-                  reinterpret_cast<const Bytef*>(Bytes.data()), static_cast<uLong>(Bytes.size()),
-                  Z_BEST_SPEED) != Z_OK)
-        throw Error("Cannot compress the data snapshot");
-    Result.resize(Size);
-    return Result;
-}
-
 // Inflates Bytes into Out, refusing more than MaxSize bytes of output.
 void InflateInto(std::string_view Bytes, TGStream& Out, std::uint64_t MaxSize) {
-    struct TGInflater {
-        z_stream Z{};
-        bool Ready = false;
-        TGInflater() { Ready = inflateInit(&Z) == Z_OK; }
-        ~TGInflater() {
-            if (Ready) inflateEnd(&Z);
-        }
-        TGInflater(const TGInflater&) = delete;
-        TGInflater& operator=(const TGInflater&) = delete;
-    } Inflater;
-    if (!Inflater.Ready) throw Error("Cannot initialise zlib");
+    TGZlibInflater Inflater;
+    if (!Inflater.Ready()) throw Error("Cannot initialise zlib");
     z_stream& Z = Inflater.Z;
     std::vector<char> Chunk(256 * 1024);
     std::uint64_t Total = 0;
@@ -145,7 +125,8 @@ std::string PackDataSnapshot(const std::string& Folder) {
     TGSFSWriter Writer(Options);
     std::error_code Code;
     if (fs::is_directory(Folder, Code)) AddTree(Writer, Folder, {});
-    return StrToBase64(Deflate(Writer.SaveToString()));
+    return StrToBase64(
+        ZlibCompress(Writer.SaveToString(), Z_BEST_SPEED, "Cannot compress the data snapshot"));
 }
 
 void UnpackDataSnapshot(std::string_view Text, const std::string& Folder, std::uint64_t MaxUnpackedSize) {

@@ -4,6 +4,7 @@
 #include "UGPathResolver.h"
 #include "UGReaderWriter.h"
 #include "UGUtils.h"
+#include "UGZlib.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -86,8 +86,9 @@ std::string RealPath(const std::string& Path) {
 }
 
 std::string Inflate(std::string_view Bytes, const std::string& FileName) {
-    z_stream Z{};
-    if (inflateInit(&Z) != Z_OK) throw Error("Cannot initialise zlib");
+    TGZlibInflater Inflater;
+    if (!Inflater.Ready()) throw Error("Cannot initialise zlib");
+    z_stream& Z = Inflater.Z;
     std::string Result;
     Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Bytes.data()));
     Z.avail_in = static_cast<uInt>(std::min<std::size_t>(Bytes.size(), std::numeric_limits<uInt>::max()));
@@ -101,20 +102,8 @@ std::string Inflate(std::string_view Bytes, const std::string& FileName) {
         Result.append(Chunk, sizeof Chunk - Z.avail_out);
         if (Result.size() > MaxDatabaseSize) break;
     } while (Status != Z_STREAM_END && (Z.avail_in > 0 || Z.avail_out == 0));
-    inflateEnd(&Z);
     if (Status != Z_STREAM_END)
         throw Error(Format("Damaged usage statistics database \"%s\"", FileName.c_str()));
-    return Result;
-}
-
-std::string Deflate(std::string_view Bytes) {
-    uLongf Size = compressBound(static_cast<uLong>(Bytes.size()));
-    std::string Result(Size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(Result.data()), &Size,
-                  reinterpret_cast<const Bytef*>(Bytes.data()), static_cast<uLong>(Bytes.size()),
-                  Z_BEST_SPEED) != Z_OK)
-        throw Error("Cannot compress the usage statistics");
-    Result.resize(Size);
     return Result;
 }
 
@@ -218,7 +207,7 @@ TGFSUsageStatistics::EncodeDatabase(const std::vector<std::pair<std::string, std
         Writer.WriteInteger(Counter);
     }
     Writer.WriteString("");
-    return Deflate(Stream.Data());
+    return ZlibCompress(Stream.Data(), Z_BEST_SPEED, "Cannot compress the usage statistics");
 }
 
 std::vector<std::pair<std::string, std::int32_t>>

@@ -1,7 +1,8 @@
 #include "UGSFSBlockStream.h"
 
+#include "UGZlib.h"
+
 #include <bzlib.h>
-#include <zlib.h>
 
 #include <cstring>
 
@@ -11,19 +12,9 @@ const char* const InvalidSize = "TSFSAdvancedFileStream.LoadBlock - decompressio
 const char* const CrcError = "TSFSAdvancedFileStream.LoadBlock - decompression crc error.";
 const char* const DecompressionError = "TSFSAdvancedFileStream.LoadBlock - decompression error.";
 
-// zlib's stream state, ended on every path out.
-struct TGInflater {
-    z_stream Z{};
-    bool Ready = false;
-    TGInflater() { Ready = inflateInit(&Z) == Z_OK; }
-    ~TGInflater() {
-        if (Ready) inflateEnd(&Z);
-    }
-};
-
 void InflateBlock(const TGSFSBlock& Block, const std::uint8_t* Packed, std::uint8_t* Out) {
-    TGInflater Inflater;
-    if (!Inflater.Ready) throw ESFSDamage(DecompressionError);
+    TGZlibInflater Inflater;
+    if (!Inflater.Ready()) throw ESFSDamage(DecompressionError);
     z_stream& Z = Inflater.Z;
     std::uint8_t Spare = 0;
     Z.next_in = const_cast<Bytef*>(Packed);
@@ -60,14 +51,7 @@ std::string CompressBlock(const TGSFSLevelInfo& Info, std::string_view Content) 
     case saStored:
         return std::string(Content);
     case saZlib: {
-        uLongf Size = compressBound(static_cast<uLong>(Content.size()));
-        Packed.resize(Size);
-        if (compress2(reinterpret_cast<Bytef*>(Packed.data()), &Size,
-                      reinterpret_cast<const Bytef*>(Content.data()), static_cast<uLong>(Content.size()),
-                      Info.Parameter) != Z_OK)
-            throw Error("zlib could not compress a block");
-        Packed.resize(Size);
-        return Packed;
+        return ZlibCompress(Content, Info.Parameter, "zlib could not compress a block");
     }
     case saBzip2: {
         // bzip2's documented bound for the output: 1% more than the input plus 600 bytes.
