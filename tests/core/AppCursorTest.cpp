@@ -2,6 +2,7 @@
 // cursor's first picture pivot), a cursor set by code for one frame, nothing while the mouse is
 // outside the picture. Real frames through the headless device.
 #include "AppTestSupport.h"
+#include "PixelTestSupport.h"
 #include "UGAnimation.h"
 #include "UGApp.h"
 #include "UGBitmap.h"
@@ -45,16 +46,7 @@ protected:
         A->Finalize();
         A.reset();
     }
-    TGSprite* Solid(TGColor Color, int W, int H) {
-        TGBitmap Bitmap;
-        Bitmap.SetSize(W, H);
-        for (int Y = 0; Y < H; ++Y)
-            for (int X = 0; X < W; ++X)
-                Bitmap.SetPixel(X, Y, Color);
-        auto* Sprite = new TGSprite(Owner.get());
-        Sprite->LoadFromBitmap(Bitmap);
-        return Sprite;
-    }
+    TGSprite* Solid(TGColor Color, int W, int H) { return SolidSprite(Owner.get(), Color, W, H); }
     // The mouse at P as both the application and the system see it.
     void MoveMouse(TGPoint P) {
         Env.Host.WarpMouse(P);
@@ -72,12 +64,7 @@ protected:
         Picture.LoadFromFile(File);
         std::filesystem::remove(File);
     }
-    static void Expect(TGBitmap& Picture, int X, int Y, TGColor Color) {
-        const TGColor P = Picture.GetPixel(X, Y);
-        EXPECT_NEAR(P.R, Color.R, 2) << X << "," << Y;
-        EXPECT_NEAR(P.G, Color.G, 2) << X << "," << Y;
-        EXPECT_NEAR(P.B, Color.B, 2) << X << "," << Y;
-    }
+    static void Expect(TGBitmap& Picture, int X, int Y, TGColor Color) { ExpectColor(Picture, X, Y, Color); }
 
     TAppEnvironment Env;
     TGPtr<TGApp> A;

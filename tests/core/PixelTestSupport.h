@@ -4,6 +4,7 @@
 
 #include "UGBitmap.h"
 #include "UGGraphicsDevice.h"
+#include "UGSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,4 +25,24 @@ inline void ReadFrame(TGGraphicsDevice& Device, TGBitmap& Frame) {
     Device.SaveLastFrame(File);
     Frame.LoadFromFile(File);
     std::filesystem::remove(File);
+}
+
+// A W x H picture of one colour, owned by Owner.
+inline TGSprite* SolidSprite(TGObject* Owner, TGColor Color, int W, int H) {
+    TGBitmap Bitmap;
+    Bitmap.SetSize(W, H);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            Bitmap.SetPixel(X, Y, Color);
+    auto* Sprite = new TGSprite(Owner);
+    Sprite->LoadFromBitmap(Bitmap);
+    return Sprite;
+}
+
+// The frame's colour at X, Y is Expected within 2 in each of red, green and blue.
+inline void ExpectColor(TGBitmap& Frame, int X, int Y, TGColor Expected, const char* What = "") {
+    const TGColor P = Frame.GetPixel(X, Y);
+    EXPECT_NEAR(P.R, Expected.R, 2) << What << " at " << X << "," << Y;
+    EXPECT_NEAR(P.G, Expected.G, 2) << What << " at " << X << "," << Y;
+    EXPECT_NEAR(P.B, Expected.B, 2) << What << " at " << X << "," << Y;
 }

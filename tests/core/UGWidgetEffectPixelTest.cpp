@@ -27,14 +27,8 @@ protected:
         Window->SetHeight(96);
         SetWindowMousePos({-1, -1}, 0);
         // A white 20 x 20 picture at (40, 30) that plays the given effects.
-        TGBitmap Bitmap;
         // The widget's own size: the picture is drawn unscaled, pixel for pixel.
-        Bitmap.SetSize(20, 20);
-        for (int Y = 0; Y < 20; ++Y)
-            for (int X = 0; X < 20; ++X)
-                Bitmap.SetPixel(X, Y, TGColor(0xFFFFFFFF));
-        White = new TGSprite(Owner.get());
-        White->LoadFromBitmap(Bitmap);
+        White = SolidSprite(Owner.get(), TGColor(0xFFFFFFFF), 20, 20);
     }
     void TearDown() override {
         Window.reset();

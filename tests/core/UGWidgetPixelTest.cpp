@@ -35,26 +35,13 @@ protected:
         Device.reset();
     }
     TGSprite* SolidSprite(TGColor Color, int W = 4, int H = 4) {
-        TGBitmap Bitmap;
-        Bitmap.SetSize(W, H);
-        for (int Y = 0; Y < H; ++Y)
-            for (int X = 0; X < W; ++X)
-                Bitmap.SetPixel(X, Y, Color);
-        auto* Sprite = new TGSprite(Owner.get());
-        Sprite->LoadFromBitmap(Bitmap);
-        return Sprite;
+        return ::SolidSprite(Owner.get(), Color, W, H);
     }
     void DrawFrame(TGBitmap& Frame) {
         ASSERT_TRUE(Device->BeginScene());
         Device->Erase(TGColor(0xFF000000));
         Window->DrawTree();
         ReadFrame(*Device, Frame);
-    }
-    static void ExpectColor(TGBitmap& Frame, int X, int Y, TGColor Expected, const char* What) {
-        const TGColor P = Frame.GetPixel(X, Y);
-        EXPECT_NEAR(P.R, Expected.R, 2) << What << " at " << X << "," << Y;
-        EXPECT_NEAR(P.G, Expected.G, 2) << What << " at " << X << "," << Y;
-        EXPECT_NEAR(P.B, Expected.B, 2) << What << " at " << X << "," << Y;
     }
     template <typename T> T* Add(TGWidget* Parent, float L, float Tp, float W, float H) {
         auto* Widget = new T(Parent);

@@ -32,13 +32,7 @@ protected:
         Device.reset();
     }
     TGPicture* WhitePicture(float L, float T, float W, float H) {
-        TGBitmap Bitmap;
-        Bitmap.SetSize(4, 4);
-        for (int Y = 0; Y < 4; ++Y)
-            for (int X = 0; X < 4; ++X)
-                Bitmap.SetPixel(X, Y, TGColor(0xFFFFFFFF));
-        auto* Sprite = new TGSprite(Owner.get());
-        Sprite->LoadFromBitmap(Bitmap);
+        TGSprite* Sprite = SolidSprite(Owner.get(), TGColor(0xFFFFFFFF), 4, 4);
         auto* Picture = new TGPicture(Window.get());
         Picture->SetLeft(L);
         Picture->SetTop(T);
@@ -53,12 +47,6 @@ protected:
         Device->Erase(TGColor(0xFF0000FF));
         Window->DrawTree();
         ReadFrame(*Device, Frame);
-    }
-    static void ExpectColor(TGBitmap& Frame, int X, int Y, TGColor Expected, const char* What) {
-        const TGColor P = Frame.GetPixel(X, Y);
-        EXPECT_NEAR(P.R, Expected.R, 2) << What << " at " << X << "," << Y;
-        EXPECT_NEAR(P.G, Expected.G, 2) << What << " at " << X << "," << Y;
-        EXPECT_NEAR(P.B, Expected.B, 2) << What << " at " << X << "," << Y;
     }
 
     TGHeadlessWindowHost Host;
