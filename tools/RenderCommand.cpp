@@ -6,6 +6,7 @@
 #include "UGBitmap.h"
 #include "UGError.h"
 #include "UGFileSystem.h"
+#include "UGLangDictionary.h"
 #include "UGFont.h"
 #include "UGGraphic.h"
 #include "UGGraphicsDevice.h"
@@ -184,6 +185,8 @@ int Render(const TOptions& O) {
     TGHeadlessWindowHost Host;
     TGPtr<TGGraphicsDevice> Device(new TGGraphicsDevice());
     TGResourceLibrary Library;
+    // Texts are shown in the game's default language, as a first start of the game shows them.
+    LangDictionary().SetCurrentLanguage("ENG");
     Library.Load(OpenResources(O.Data), rdtCommon);
     if (SameURL(ExtractFileExt(O.URL), ".win")) return RenderWindow(O, Library, *Device, Host);
     if (O.HasMouse) throw Exception("--mouse and --pressed are for windows");
