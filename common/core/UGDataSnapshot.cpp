@@ -11,51 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Hidden files (editor backups, lock files) are no part of the player's data.
-bool IsHidden(const std::string& Name) {
-    return !Name.empty() && Name[0] == '.';
-}
-
-void AddTree(TGSFSWriter& Writer, const fs::path& Folder, const std::string& Prefix) {
-    std::vector<fs::path> Children;
-    std::error_code Code;
-    for (fs::directory_iterator It(Folder, Code), End; !Code && It != End; It.increment(Code))
-        Children.push_back(It->path());
-    if (Code) throw ESFSError(Folder.string(), Format("cannot list the folder: %s", Code.message().c_str()));
-    // Sorted, so that the same data always gives the same snapshot.
-    std::sort(Children.begin(), Children.end());
-    for (const fs::path& Child : Children) {
-        const std::string Name = Child.filename().string();
-        if (IsHidden(Name)) continue;
-        const std::string Path = Prefix.empty() ? Name : Prefix + "\\" + Name;
-        struct stat Info {};
-        if (::stat(Child.c_str(), &Info) != 0)
-            throw ESFSError(Child.string(), Format("cannot be read: %s", std::strerror(errno)));
-        try {
-            if (S_ISDIR(Info.st_mode)) {
-                // A linked folder could contain its own parent.
-                if (fs::is_symlink(Child, Code))
-                    throw ESFSError(Child.string(), "is a symbolic link to a folder, which is not packed");
-                Writer.AddFolder(Path);
-                AddTree(Writer, Child, Path);
-            } else if (S_ISREG(Info.st_mode)) {
-                Writer.AddFile(Path, ReadFile(Child.string()), SFSUnixTimeToDos(Info.st_mtime));
-            }
-            // Sockets, pipes and devices hold no data worth replaying.
-        } catch (const ESFSError& E) {
-            if (E.GetFileName() != Path) throw;
-            throw ESFSError(Child.string(), E.Message());
-        }
-    }
-}
 
 // Inflates Bytes into Out, refusing more than MaxSize bytes of output.
 void InflateInto(std::string_view Bytes, TGStream& Out, std::uint64_t MaxSize) {
@@ -124,7 +85,9 @@ std::string PackDataSnapshot(const std::string& Folder) {
     Options.CompressionLevel = sfsNone;
     TGSFSWriter Writer(Options);
     std::error_code Code;
-    if (fs::is_directory(Folder, Code)) AddTree(Writer, Folder, {});
+    // Hidden files (editor backups, lock files) are no part of the player's data, and sockets,
+    // pipes and devices hold nothing worth replaying.
+    if (fs::is_directory(Folder, Code)) AddFolderTree(Writer, Folder, {true, true});
     return StrToBase64(
         ZlibCompress(Writer.SaveToString(), Z_BEST_SPEED, "Cannot compress the data snapshot"));
 }

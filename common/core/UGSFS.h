@@ -155,6 +155,16 @@ private:
     std::map<std::pair<int, std::string>, int> FNames;
 };
 
+// What packing a folder leaves out.
+struct TGSFSPackFilter {
+    bool SkipHidden = false;       // names starting with "."; otherwise packed with the hidden attribute
+    bool SkipSpecialFiles = false; // sockets, pipes and devices; otherwise refused
+};
+
+// Adds every file and folder below Folder to Writer's root, as PackFolder does, leaving out what
+// Filter says. Raises ESFSError naming the file on the disk.
+void AddFolderTree(TGSFSWriter& Writer, const std::string& Folder, const TGSFSPackFilter& Filter);
+
 // Packs every file and folder below Folder into a new archive (written as TGSFSWriter::SaveToFile
 // does). Files keep their modification time; names starting with "." get the hidden attribute.
 // Symbolic links to files are followed; links to folders are refused, and so are two names in one

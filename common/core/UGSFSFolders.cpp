@@ -23,12 +23,13 @@ bool SamePath(const fs::path& A, const fs::path& B) {
     return fs::weakly_canonical(A, Code) == fs::weakly_canonical(B, Code);
 }
 
+// ArchiveFile (empty: none) is the archive being written, which is never packed into itself.
 void PackTree(TGSFSWriter& Writer, const fs::path& Folder, const std::string& Prefix,
-              const fs::path& ArchiveFile) {
+              const fs::path& ArchiveFile, const TGSFSPackFilter& Filter) {
     std::vector<fs::path> Children;
     std::error_code Code;
     for (fs::directory_iterator It(Folder, Code), End; !Code && It != End; It.increment(Code))
-        Children.push_back(It->path());
+        if (!Filter.SkipHidden || It->path().filename().string()[0] != '.') Children.push_back(It->path());
     if (Code) throw ESFSError(Folder.string(), Format("cannot list the folder: %s", Code.message().c_str()));
     // Sorted, so that the same tree always gives the same archive.
     std::sort(Children.begin(), Children.end());
@@ -48,7 +49,9 @@ void PackTree(TGSFSWriter& Writer, const fs::path& Folder, const std::string& Pr
     for (const fs::path& Child : Children) {
         const std::string Name = Child.filename().string();
         const std::string Path = Prefix.empty() ? Name : Prefix + "\\" + Name;
-        if (SamePath(Child, ArchiveFile) || SamePath(Child, ArchiveFile.string() + ".tmp")) continue;
+        if (!ArchiveFile.empty() &&
+            (SamePath(Child, ArchiveFile) || SamePath(Child, ArchiveFile.string() + ".tmp")))
+            continue;
         struct stat Info {};
         if (::stat(Child.c_str(), &Info) != 0)
             throw ESFSError(Child.string(), Format("cannot be read: %s", std::strerror(errno)));
@@ -58,13 +61,13 @@ void PackTree(TGSFSWriter& Writer, const fs::path& Folder, const std::string& Pr
                 if (fs::is_symlink(Child, Code))
                     throw ESFSError(Child.string(), "is a symbolic link to a folder, which is not packed");
                 Writer.AddFolder(Path);
-                PackTree(Writer, Child, Path, ArchiveFile);
+                PackTree(Writer, Child, Path, ArchiveFile, Filter);
             } else if (S_ISREG(Info.st_mode)) {
                 std::uint32_t Attributes = sfaArchive;
                 if (Name[0] == '.') Attributes |= sfaHidden;
                 if ((Info.st_mode & S_IWUSR) == 0) Attributes |= sfaReadOnly;
                 Writer.AddFile(Path, ReadFile(Child.string()), SFSUnixTimeToDos(Info.st_mtime), Attributes);
-            } else {
+            } else if (!Filter.SkipSpecialFiles) {
                 throw ESFSError(Child.string(), "is neither a file nor a folder");
             }
         } catch (const ESFSError& E) {
@@ -117,6 +120,10 @@ void ExtractTree(const TGSFSArchive& Archive, const std::string& ArchivePath, co
 
 } // namespace
 
+void AddFolderTree(TGSFSWriter& Writer, const std::string& Folder, const TGSFSPackFilter& Filter) {
+    PackTree(Writer, Folder, {}, {}, Filter);
+}
+
 void PackFolder(const std::string& Folder, const std::string& ArchiveFile, const TGSFSWriteOptions& Options) {
     std::error_code Code;
     if (!fs::is_directory(Folder, Code)) throw ESFSError(Folder, "folder not found");
@@ -126,7 +133,7 @@ void PackFolder(const std::string& Folder, const std::string& ArchiveFile, const
     } catch (const ESFSError& E) {
         throw ESFSError(ArchiveFile, E.Message());
     }
-    PackTree(*Writer, Folder, {}, ArchiveFile);
+    PackTree(*Writer, Folder, {}, ArchiveFile, {});
     Writer->SaveToFile(ArchiveFile);
 }
 
