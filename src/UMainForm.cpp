@@ -73,7 +73,9 @@ void TMainForm::FormCreate() {
         FCaption = EventPump ? EventPump->GetTitle() : FHost.GetTitle();
         FHost.SetTitle(FCaption);
         // The graphics device's clear colour and memory limit, the dictionary's language and the
-        // game data's initialisation join here with their subsystems.
+        // game data's initialisation join here with their subsystems. The game's globals (the
+        // game data, and later the game screen) are handed to App->GetGlobals() as they are made,
+        // so that they go before the engine's, in the order TGEngineGlobals documents.
         if (IGAudioSink* Audio = App->GetAudioSink()) {
             // The current player's volumes join with the profiles; until then full volume.
             if (FCM->GetBoolProp("NoMusic")) Audio->SetMusicVolume(0);

@@ -115,8 +115,11 @@ int TResourceLibrary::InternalIndexOf(std::string_view URL, std::unique_lock<std
             try {
                 Resource = LoadWithStub(*Depository, Normal);
             } catch (...) {
-                std::lock_guard Unmark(FLoadingItemsCS);
-                FLoadingItems.erase(Key);
+                {
+                    std::lock_guard Unmark(FLoadingItemsCS);
+                    FLoadingItems.erase(Key);
+                }
+                FLoadingDone.notify_all();
                 throw;
             }
             Lock.lock();
@@ -124,6 +127,8 @@ int TResourceLibrary::InternalIndexOf(std::string_view URL, std::unique_lock<std
                 std::lock_guard Unmark(FLoadingItemsCS);
                 FLoadingItems.erase(Key);
             }
+            // Waiters wake and find the resource once the items lock is left.
+            FLoadingDone.notify_all();
             AddToLog(Normal);
             return InsertItem(Resource);
         }
@@ -142,11 +147,11 @@ int TResourceLibrary::InternalIndexOf(std::string_view URL, std::unique_lock<std
             Holder = Next->second;
         }
         FWaiting[Me] = Key;
-        Loading.unlock();
         Lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard Done(FLoadingItemsCS);
+        if (FWaitHook) FWaitHook(Normal);
+        FLoadingDone.wait(Loading, [&] { return FLoadingItems.count(Key) == 0; });
         FWaiting.erase(Me);
+        Loading.unlock();
     }
 }
 
@@ -201,6 +206,10 @@ int TResourceLibrary::RemoveByURL(std::string_view URL) {
     if (!Found) return 1;
     TGResource* Resource = FItems[At].Resource;
     if (Resource->GetRefCount() >= 1) return 2;
+    {
+        std::lock_guard Loading(FLoadingItemsCS);
+        if (!FLoadingItems.empty()) return 2;
+    }
     RemoveItem(At);
     Free(Resource);
     return 0;
@@ -232,7 +241,9 @@ void TResourceLibrary::AddToLog(const std::string& URL) {
 TResourceLoader::TResourceLoader(TResourceLibrary* Library)
     : TGObject(Library), FLibrary(Library), FThreads(new TResourceLoaderThreads(this)) {}
 
-TResourceLoader::~TResourceLoader() { Free(FThreads); }
+TResourceLoader::~TResourceLoader() {
+    Free(FThreads);
+}
 
 void TResourceLoader::Add(std::string_view URL) {
     std::lock_guard Lock(FItemsCS);

@@ -68,11 +68,17 @@ class TResourceLibrary : public TGResourceLibrary {
     void Extract(TGResource* Resource) override;
     void Clear() override;
 
-    // Unloads URL: 0 removed and freed, 1 not present, 2 still referenced (kept).
+    // Unloads URL: 0 removed and freed, 1 not present, 2 still referenced (kept). While any
+    // load is in flight an unreferenced resource is kept too (2): the loading resource may have
+    // looked it up already and not yet counted its reference.
     int RemoveByURL(std::string_view URL);
     // Every resource that Thread loads from now on has its URL appended to List (null: none).
     void SetThreadLoadingLog(std::thread::id Thread, std::vector<std::string>* List);
     bool IsLoadingResource(std::string_view URL);
+    // Told (with the normalised URL) when the calling thread starts waiting for another
+    // thread's load of that URL; the wait ends when that load is done. For tests: it runs with
+    // the library's loading lock held, so it must not call the library.
+    void SetWaitHook(std::function<void(const std::string& URL)> Hook) { FWaitHook = std::move(Hook); }
 
 private:
     // The index of URL, loading it when needed; with KeepLocked the items lock stays held on
@@ -84,6 +90,8 @@ private:
     std::mutex FLoadingItemsCS;
     std::map<std::string, std::thread::id> FLoadingItems; // key -> the thread loading it
     std::map<std::thread::id, std::string> FWaiting;      // thread -> key it waits for
+    std::condition_variable FLoadingDone;                 // a URL left FLoadingItems
+    std::function<void(const std::string&)> FWaitHook;
     std::mutex FThreadLoadingLogsCS;
     std::vector<std::pair<std::thread::id, std::vector<std::string>*>> FThreadLoadingLogs;
     TResourceLoader* FResourceLoader;

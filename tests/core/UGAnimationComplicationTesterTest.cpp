@@ -273,7 +273,6 @@ class ComplicationSwitchTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ComplicationSwitchTest, UpdatesTestAnimationsOnlyWithTheApplicationsSwitch) {
     const bool On = GetParam();
-    AnimationComplicationTester.Clear();
     TGPtr<TGAnimation> Animation = NewAnimation("gfx\\Switch.ani", 200);
     // Without an application the switch is off.
     ASSERT_EQ(App, nullptr);
@@ -291,12 +290,13 @@ TEST_P(ComplicationSwitchTest, UpdatesTestAnimationsOnlyWithTheApplicationsSwitc
         Animation->Update(0.05f);
         Animation->Update(0.05f);
         EXPECT_EQ(Animation->GetElapsedTime(), 100) << "the game's clock runs on as ever";
-        EXPECT_EQ(AnimationComplicationTester.WasTested("gfx\\Switch.ani"), On);
+        ASSERT_NE(AnimationComplicationTester, nullptr) << "the application's tester";
+        EXPECT_EQ(AnimationComplicationTester->WasTested("gfx\\Switch.ani"), On);
         EXPECT_EQ(std::filesystem::exists(Env.Root.Path() + "/anitest.txt"), On);
         A->Finalize();
+        EXPECT_EQ(AnimationComplicationTester, nullptr) << "goes with the application's globals";
     }
     std::filesystem::current_path(Previous);
-    AnimationComplicationTester.Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(OnAndOff, ComplicationSwitchTest, ::testing::Bool());

@@ -184,6 +184,7 @@ TEST_F(SymbolTest, AChangedSourceIsClonedAgainAndAGoneSourceIsForgotten) {
 }
 
 TEST_F(SymbolTest, ParticlesOfAReleasedInstanceFlyOnInTheSymbolsSystem) {
+    TGParticleManager Manager;
     TGParticleSystem Source;
     TGSymbol Symbol;
     Symbol.SetGraphic(&Source);
@@ -194,7 +195,7 @@ TEST_F(SymbolTest, ParticlesOfAReleasedInstanceFlyOnInTheSymbolsSystem) {
     ASSERT_EQ(Symbol.GetParticleSystem()->GetCount(), 1);
     EXPECT_EQ(Symbol.GetParticleSystem()->GetItem(0), Spark);
     EXPECT_EQ(Spark->GetOwner(), Symbol.GetParticleSystem());
-    EXPECT_EQ(PM.GetParticleHeir(), nullptr) << "the heir is set only while the instance goes";
+    EXPECT_EQ(Manager.GetParticleHeir(), nullptr) << "the heir is set only while the instance goes";
 }
 
 TEST_F(SymbolTest, AFailingInnerDrawLeavesNoSavedState) {

@@ -52,7 +52,7 @@ class TGTestExecutor : public TGObject, public IGMathExecutor {
 
 std::string MessageOf(std::string_view Text, TGObject* Executor = nullptr) {
     try {
-        MathParser.Calculate(Text, Executor);
+        TGMathParser::Calculate(Text, Executor);
     } catch (const Exception& E) {
         return E.Message();
     }
@@ -192,7 +192,7 @@ TEST(MathParserTest, ValuesOfExpressions) {
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
-        EXPECT_NEAR(MathParser.Calculate(C.Text), C.Value, 1e-9 * std::max(1.0, std::fabs(C.Value)));
+        EXPECT_NEAR(TGMathParser::Calculate(C.Text), C.Value, 1e-9 * std::max(1.0, std::fabs(C.Value)));
     }
 }
 
@@ -200,12 +200,12 @@ TEST(MathParserTest, ResultsOutsideTheRealsDoNotFail) {
     // Integer division by zero is undefined in the machine; here it is no number, as 0/0 is.
     const char* NaNs[] = {"sqrt(-1)", "0/0", "7 div 0", "7 mod 0", "(-1)!", "2.5!", "ln(-1)"};
     for (const char* Text : NaNs)
-        EXPECT_TRUE(std::isnan(MathParser.Calculate(Text))) << Text;
-    EXPECT_EQ(MathParser.Calculate("1/0"), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(MathParser.Calculate("171!"), std::numeric_limits<double>::infinity());
+        EXPECT_TRUE(std::isnan(TGMathParser::Calculate(Text))) << Text;
+    EXPECT_EQ(TGMathParser::Calculate("1/0"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(TGMathParser::Calculate("171!"), std::numeric_limits<double>::infinity());
     // Saturated instead of overflowing.
-    EXPECT_EQ(MathParser.Calculate("int64(-1e30) div -1"), 9223372036854775808.0);
-    EXPECT_EQ(MathParser.Calculate("byte(0/0)"), 0);
+    EXPECT_EQ(TGMathParser::Calculate("int64(-1e30) div -1"), 9223372036854775808.0);
+    EXPECT_EQ(TGMathParser::Calculate("byte(0/0)"), 0);
 }
 
 struct TMessageCase {
@@ -261,20 +261,20 @@ TEST(MathParserTest, DeepNestingIsRefusedAndLongFlatTextsWork) {
     EXPECT_EQ(MessageOf(Power), "Expression is nested deeper than 200 levels");
 
     const std::string Nested = std::string(150, '[') + "1" + std::string(150, ']');
-    EXPECT_EQ(MathParser.Calculate(Nested), 1);
+    EXPECT_EQ(TGMathParser::Calculate(Nested), 1);
 
     // A long chain is iterative: no recursion, and the stack stays two deep.
     TGTestExecutor Executor;
     std::string Chain = "T";
     for (int I = 0; I < 100000; ++I)
         Chain += "+T";
-    EXPECT_DOUBLE_EQ(MathParser.Calculate(Chain, &Executor), 100001 * 0.5);
+    EXPECT_DOUBLE_EQ(TGMathParser::Calculate(Chain, &Executor), 100001 * 0.5);
 
     // Many arguments of one call go beyond the evaluation's fixed stack.
     std::string Many = "sum(T";
     for (int I = 0; I < 1000; ++I)
         Many += ",T";
-    EXPECT_DOUBLE_EQ(MathParser.Calculate(Many + ")", &Executor), 1001 * 0.5);
+    EXPECT_DOUBLE_EQ(TGMathParser::Calculate(Many + ")", &Executor), 1001 * 0.5);
 }
 
 TEST(MathParserTest, IdentifiersComeFromTheExecutor) {
@@ -291,7 +291,7 @@ TEST(MathParserTest, IdentifiersComeFromTheExecutor) {
         {"RandG[3, 0]-180", -177},
     };
     for (const auto& C : Cases)
-        EXPECT_DOUBLE_EQ(MathParser.Calculate(C.Text, &Executor), C.Value) << C.Text;
+        EXPECT_DOUBLE_EQ(TGMathParser::Calculate(C.Text, &Executor), C.Value) << C.Text;
 
     // Arguments arrive evaluated and in order; the count is the executor's to check.
     Executor.Calls.clear();
@@ -300,7 +300,7 @@ TEST(MathParserTest, IdentifiersComeFromTheExecutor) {
     EXPECT_EQ(Executor.Calls[0].Identifier, miRandU);
     EXPECT_EQ(Executor.Calls[0].Args, std::vector<double>{1});
     Executor.Calls.clear();
-    MathParser.Calculate("Env[X/20, 1+1, T, sqrt(9)]", &Executor);
+    TGMathParser::Calculate("Env[X/20, 1+1, T, sqrt(9)]", &Executor);
     ASSERT_EQ(Executor.Calls.size(), 3u); // X, T, then Env; the constant arguments were folded
     EXPECT_EQ(Executor.Calls[2].Identifier, miEnv);
     EXPECT_EQ(Executor.Calls[2].Args, (std::vector<double>{0.5, 2, 0.5, 3}));
@@ -314,7 +314,7 @@ TEST(MathParserTest, IdentifiersNeedAnExecutorThatServesThem) {
         EXPECT_EQ(MessageOf("T", Executor), "Unexpected script executor");
         EXPECT_EQ(MessageOf("1 + Env[0.5, 1, 2]", Executor), "Unexpected script executor");
         // Expressions without identifiers run for anyone.
-        EXPECT_EQ(MathParser.Calculate("2*3", Executor), 6);
+        EXPECT_EQ(TGMathParser::Calculate("2*3", Executor), 6);
     }
 }
 

@@ -38,20 +38,48 @@ protected:
 };
 
 TEST_F(ResourceLoaderTest, TwoThreadsAskingForOneURLLoadItOnce) {
+    // The first thread's load goes on only once the second is seen waiting for it; then the
+    // second finds the first one's resource.
     std::atomic<int> Opens{0};
-    std::latch BothAsking(2);
+    std::promise<void> FirstLoading, SecondWaiting;
+    std::future<void> SecondWaits = SecondWaiting.get_future();
+    std::vector<std::string> Waited; // written by the waiting thread, read after it is done
+    Library.SetWaitHook([&](const std::string& URL) {
+        Waited.push_back(URL);
+        SecondWaiting.set_value();
+    });
     Files->OnOpen = [&](const std::string&) {
-        ++Opens;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the other thread arrives meanwhile
+        if (++Opens > 1) return; // a second load: the failure shows below
+        FirstLoading.set_value();
+        EXPECT_EQ(SecondWaits.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << "the second thread never waited";
     };
-    auto Ask = [&] {
-        BothAsking.arrive_and_wait();
-        return Library.GetResource("A.doc");
-    };
-    auto First = std::async(std::launch::async, Ask);
-    auto Second = std::async(std::launch::async, Ask);
-    EXPECT_EQ(First.get(), Second.get());
+    auto First = std::async(std::launch::async, [&] { return Library.GetResource("A.doc"); });
+    FirstLoading.get_future().wait();
+    auto Second = std::async(std::launch::async, [&] { return Library.GetResource("a.DOC"); });
+    TGResource* Loaded = First.get();
+    EXPECT_EQ(Second.get(), Loaded);
     EXPECT_EQ(Opens, 1);
+    EXPECT_EQ(Waited, (std::vector<std::string>{"a.DOC"}));
+}
+
+TEST_F(ResourceLoaderTest, UnreferencedResourcesStayWhileALoadIsInFlight) {
+    // The load in flight may have looked the resource up without counting it yet.
+    Library.GetResource("A.doc");
+    std::promise<void> Loading, Release;
+    std::shared_future<void> Released = Release.get_future().share();
+    Files->OnOpen = [&](const std::string& Name) {
+        if (Name != "win\\many0.doc") return;
+        Loading.set_value();
+        Released.wait();
+    };
+    auto Load = std::async(std::launch::async, [&] { return Library.GetResource("Many0.doc"); });
+    Loading.get_future().wait();
+    EXPECT_EQ(Library.RemoveByURL("A.doc"), 2);
+    Release.set_value();
+    Load.get();
+    EXPECT_EQ(Library.RemoveByURL("A.doc"), 0);
+    EXPECT_FALSE(Library.IsLoaded("A.doc"));
 }
 
 TEST_F(ResourceLoaderTest, ACycleAcrossThreadsEndsInAStubInsteadOfWaitingForever) {

@@ -146,7 +146,7 @@ void TGAnimation::SetElapsedTime(std::int32_t Value) {
 }
 
 void TGAnimation::Update(float Interval) {
-    AnimationComplicationTester.TestIfEnabled(this);
+    TGAnimationComplicationTester::TestIfEnabled(this);
     const double Factor = FSpeedEnv->IsEmpty() ? 1 : FSpeedEnv->Evaluate();
     const double Step = double(Interval) * FSpeed * Factor * 1000;
     // A damaged speed gives no step rather than an undefined one.

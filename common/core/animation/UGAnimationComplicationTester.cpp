@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-TGAnimationComplicationTester AnimationComplicationTester;
+TGAnimationComplicationTester* AnimationComplicationTester = nullptr;
 
 namespace {
 
@@ -55,6 +55,10 @@ private:
 } // namespace
 
 TGAnimationComplicationTester::TGAnimationComplicationTester() : FClock(ProcessClockMs) {}
+
+void TGAnimationComplicationTester::TestIfEnabled(const TGAnimation* Animation) {
+    if (AnimationComplicationTester && IsEnabled()) AnimationComplicationTester->Test(Animation);
+}
 
 bool TGAnimationComplicationTester::IsEnabled() {
     return App && App->GetParameters().TestAnimationsComplication;

@@ -45,10 +45,9 @@ public:
     // the URL then counts as tested all the same, so that a broken animation is not retried
     // at every frame. A list file that cannot be written goes to the debug log instead.
     void Test(const TGAnimation* Animation);
-    // Test when IsEnabled: the hook of TGAnimation::Update.
-    void TestIfEnabled(const TGAnimation* Animation) {
-        if (IsEnabled()) Test(Animation);
-    }
+    // The hook of TGAnimation::Update: tests Animation with the application's tester
+    // (AnimationComplicationTester) when there is one and IsEnabled.
+    static void TestIfEnabled(const TGAnimation* Animation);
 
     // Slowest first; equal times in the order they were measured.
     const std::vector<TResult>& GetResults() const { return FResults; }
@@ -70,4 +69,6 @@ private:
     bool FBusy = false;
 };
 
-extern TGAnimationComplicationTester AnimationComplicationTester;
+// The application's tester: made and freed with the engine's other globals (TGEngineGlobals);
+// null while no application runs.
+extern TGAnimationComplicationTester* AnimationComplicationTester;

@@ -2,7 +2,15 @@
 
 #include "UGSprite.h"
 
-TGParticleManager PM;
+TGParticleManager* PM = nullptr;
+
+TGParticleManager::TGParticleManager() : FPrevious(PM) {
+    PM = this;
+}
+
+TGParticleManager::~TGParticleManager() {
+    if (PM == this) PM = FPrevious;
+}
 
 void TGParticleSystem::Draw() {
     if (GetCount() == 0) return;
@@ -25,7 +33,9 @@ bool TGParticleSystem::IsFinished() {
 }
 
 void TGParticleSystem::BeforeDestruction() {
-    TGParticleSystem* Heir = PM.GetParticleHeir();
+    // A loader thread dropping a system it made (a failed load) never hands particles on: heirs
+    // are the main thread's.
+    TGParticleSystem* Heir = PM && IsMainThread() ? PM->GetParticleHeir() : nullptr;
     if (Heir && Heir != this) {
         for (int I = GetCount() - 1; I >= 0; --I) {
             TGGraphic* Particle = GetItem(I);

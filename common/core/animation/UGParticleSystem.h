@@ -19,8 +19,17 @@ class TGParticleSystem : public TGGraphicCollection {
     void BeforeDestruction() override;
 };
 
+// The heir stack. The application's manager is made and freed with the engine's other globals
+// (TGEngineGlobals); a manager made on the stack (tests, tools) stands in while it lives. Heirs
+// are for the main thread, which releases the graphics that hand their particles on.
 class TGParticleManager {
 public:
+    // Becomes PM until it is freed (managers nest: the previous one comes back).
+    TGParticleManager();
+    ~TGParticleManager();
+    TGParticleManager(const TGParticleManager&) = delete;
+    TGParticleManager& operator=(const TGParticleManager&) = delete;
+
     // Pairs: the system set up receives the particles of every system destroyed until the
     // matching restore.
     void SetupParticleHeir(TGParticleSystem* System) { FParticleHeirs.push_back(System); }
@@ -33,23 +42,24 @@ public:
 
 private:
     std::vector<TGParticleSystem*> FParticleHeirs;
+    TGParticleManager* FPrevious;
 };
 
-// The one manager.
-extern TGParticleManager PM;
+// The manager in charge; null when there is none (then no system has an heir).
+extern TGParticleManager* PM;
 
-// Sets System up as heir for the life of the guard.
+// Sets System up as heir for the life of the guard (nothing without a manager).
 class TGParticleHeirGuard {
 public:
-    explicit TGParticleHeirGuard(TGParticleSystem* System) : FActive(System != nullptr) {
-        if (FActive) PM.SetupParticleHeir(System);
+    explicit TGParticleHeirGuard(TGParticleSystem* System) : FManager(System ? PM : nullptr) {
+        if (FManager) FManager->SetupParticleHeir(System);
     }
     ~TGParticleHeirGuard() {
-        if (FActive) PM.RestoreParticleHeir();
+        if (FManager) FManager->RestoreParticleHeir();
     }
     TGParticleHeirGuard(const TGParticleHeirGuard&) = delete;
     TGParticleHeirGuard& operator=(const TGParticleHeirGuard&) = delete;
 
 private:
-    bool FActive;
+    TGParticleManager* FManager;
 };

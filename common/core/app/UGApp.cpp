@@ -1,6 +1,7 @@
 #include "UGApp.h"
 
 #include "UGAnimation.h"
+#include "UGAnimationComplicationTester.h"
 #include "UGAppDebugInfo.h"
 #include "UGAudioDevice.h"
 #include "UGConfig.h"
@@ -11,6 +12,7 @@
 #include "UGLangDictionary.h"
 #include "UGLivePicture.h"
 #include "UGMixerSDL.h"
+#include "UGParticleSystem.h"
 #include "UGPathResolver.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
@@ -31,6 +33,9 @@ const std::array<float, 17> CSpeedAdjustment = {0.05f, 0.1f, 0.25f, 0.5f, 0.75f,
                                                 1.5f,  2.0f, 2.5f,  3.0f, 4.0f,  5.0f, 7.5f, 10.0f};
 
 namespace {
+
+// How long the line that tells where a screenshot went stays on the screen.
+constexpr std::int64_t ScreenshotNoticeMilliseconds = 4000;
 
 // "Resources.sfs" -> "Resources": the extension of the last path component only.
 std::string WithoutExtension(const std::string& Path) {
@@ -71,6 +76,9 @@ TGApp::TGApp(const TGAppParams& Params) : TGAppPlugin(nullptr), FParameters(Para
 }
 
 TGApp::~TGApp() {
+    // An application that was not finalised (a failed start-up) frees its globals all the same,
+    // in their order, while it is still App.
+    FGlobals.FreeAll();
     if (App == this) App = nullptr;
 }
 
@@ -97,9 +105,17 @@ void TGApp::Initialize() {
     Host->SetClientSize(FParameters.Width, FParameters.Height);
     Host->CenterOnScreen();
 
+    // The globals, in the order of TGEngineGlobals.
     FAudioSink = CreateAudioDevice();
+    FGlobals.Adopt("AD", [this] { FAudioSink.reset(); });
     FFrameSink = CreateGraphicsDevice();
+    FGlobals.Adopt("GD", [this] { FFrameSink.reset(); });
+    FParticleManager = std::make_unique<TGParticleManager>();
     CreateParticlePool(FParameters.AnimatedParticlesPoolSize);
+    FGlobals.Adopt("PM", [this] {
+        FreeParticlePool();
+        FParticleManager.reset();
+    });
     SetSystemCursorVisible(FSystemCursorVisible);
     FFrameSink->Initialize(FParameters.Width, FParameters.Height, Host, FParameters.MultiSampling,
                            FParameters.VSync, FParameters.MultiThreaded);
@@ -110,6 +126,16 @@ void TGApp::Initialize() {
         FParameters.NoCache = true;
     }
     CreateResourceLibrary();
+    FGlobals.Adopt("ResourceLibrary", [this] {
+        FreeResourceLibrary();
+        FFont = nullptr; // the library's
+    });
+    FAnimationComplicationTester = std::make_unique<TGAnimationComplicationTester>();
+    AnimationComplicationTester = FAnimationComplicationTester.get();
+    FGlobals.Adopt("AnimationComplicationTester", [this] {
+        AnimationComplicationTester = nullptr;
+        FAnimationComplicationTester.reset();
+    });
     if (!FParameters.ResourcesLocation.empty())
         LoadDepository(WithoutExtension(FParameters.ResourcesLocation), false);
 
@@ -226,10 +252,9 @@ void TGApp::Finalize() {
     }
     // The cursor's instance may hold textures of the device that goes next.
     FCursor->SetGraphic(nullptr);
-    FreeResourceLibrary();
-    FFrameSink.reset();
-    FAudioSink.reset();
-    FreeParticlePool();
+    // The tester, the resources, the particles, the graphics and the audio device, in this
+    // order (TGEngineGlobals).
+    FGlobals.FreeAll();
 }
 
 std::unique_ptr<IGAudioSink> TGApp::CreateAudioDevice() {
@@ -277,10 +302,26 @@ void TGApp::PresentLastFrame() {
     if (!FFrameIsDrawn) return;
     FFrameSink->Present();
     if (FScreenShotPending) {
-        FFrameSink->MakeScreenshot();
         FScreenShotPending = false;
+        // A picture that cannot be written (a full disk) is no reason to end the game.
+        try {
+            FScreenshotNotice = "Screenshot saved: " + FFrameSink->MakeScreenshot(GetScreenshotsFolder());
+        } catch (const std::exception& E) {
+            FScreenshotNotice = std::string("Screenshot failed: ") + E.what();
+            ODS(FScreenshotNotice);
+        }
+        FScreenshotNoticeUntil = FTickCount + ScreenshotNoticeMilliseconds;
     }
     FFrameIsDrawn = false;
+}
+
+std::string TGApp::GetScreenshotsFolder() const {
+    const std::string Folder = FInfo->GetAppDataFolder() + "/Screenshots";
+    std::error_code Code;
+    fs::create_directories(Folder, Code);
+    if (!fs::is_directory(Folder, Code))
+        throw Exception(Format("Cannot create the folder %s: %s", Folder.c_str(), Code.message().c_str()));
+    return Folder;
 }
 
 int TGApp::LowestDrawnWindow() const {
@@ -339,6 +380,7 @@ void TGApp::DrawFrame() {
     if (FFrameIsDrawn) {
         DrawCursor();
         if (FShowDebugInfo && FFont) DrawDebugInfo(FFont);
+        if (FFont && FTickCount < FScreenshotNoticeUntil) DrawScreenshotNotice();
     }
 }
 
@@ -404,10 +446,26 @@ void TGApp::DrawDebugInfo(TGFont* Font) {
 }
 
 void TGApp::DrawDebugLine(TGFont* Font, int Line, const std::string& Text) {
-    // Text drawing comes with the fonts.
-    (void)Font;
-    (void)Line;
-    (void)Text;
+    if (!Font) return;
+    // In back-buffer pixels, whatever placement the windows drawn before left behind.
+    TGStateGuard Guard(GD, StateBit(bMatrix));
+    if (GD) GD->SetMatrixByType(mWorld, MatIdentity());
+    Font->DrawString(3, 2 + float(Line) * Font->GetHeight(), 0, 0, Text);
+}
+
+void TGApp::DrawScreenshotNotice() {
+    const float Height = FFrameSink ? float(FFrameSink->GetHeight()) : float(FParameters.Height);
+    TGStateGuard Guard(GD, StateBit(bMatrix));
+    if (GD) GD->SetMatrixByType(mWorld, MatIdentity());
+    FFont->DrawString(3, Height - 2 - FFont->GetHeight(), 0, 0, FScreenshotNotice);
+}
+
+TGFont* TGApp::FindSystemFont() {
+    if (!FResourceLib) return nullptr;
+    if (auto* Font = dynamic_cast<TGFont*>(FResourceLib->GetResourceEx("System.fnt", false))) return Font;
+    for (int I = 0; I < FResourceLib->GetCount(); ++I)
+        if (auto* Font = dynamic_cast<TGFont*>(FResourceLib->GetItem(I))) return Font;
+    return nullptr;
 }
 
 void TGApp::Idle(std::int64_t TickCount) {
@@ -569,4 +627,38 @@ void TGApp::DblClick() {
     Guarded([&] {
         if (IGAppWindow* Top = GetTopWindow()) Top->DblClick();
     });
+}
+
+// --- TGEngineGlobals -------------------------------------------------------------------------
+
+TGEngineGlobals::TGEngineGlobals() {
+    RecordMainThread();
+}
+
+TGEngineGlobals::~TGEngineGlobals() {
+    FreeAll();
+}
+
+void TGEngineGlobals::Adopt(std::string Name, std::function<void()> Free) {
+    FGlobals.emplace_back(std::move(Name), std::move(Free));
+}
+
+void TGEngineGlobals::FreeAll() {
+    while (!FGlobals.empty()) {
+        auto [Name, Free] = std::move(FGlobals.back());
+        FGlobals.pop_back();
+        try {
+            Free();
+        } catch (const std::exception& E) {
+            // The globals made before it must still go, in their order.
+            ODSF("Freeing %s failed: %s", Name.c_str(), E.what());
+        }
+    }
+}
+
+std::vector<std::string> TGEngineGlobals::GetNames() const {
+    std::vector<std::string> Names;
+    for (const auto& Global : FGlobals)
+        Names.push_back(Global.first);
+    return Names;
 }

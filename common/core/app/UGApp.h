@@ -18,11 +18,13 @@
 #include <string_view>
 #include <vector>
 
+class TGAnimationComplicationTester;
 class TGConfig;
 class TGCPUMeter;
 class TGFileSystem;
 class TGFont;
 class TGGraphic;
+class TGParticleManager;
 class TGResource;
 class TGResourceLibrary;
 class TGSymbol;
@@ -41,6 +43,44 @@ inline float SpeedFactor(int Adjustment) {
 inline constexpr std::int64_t MaxFrameMilliseconds = 50;
 
 using TGAppNotifyEvent = std::function<void(TGObject* Sender)>;
+
+// The one owner of the engine's globals. The application object App is made and freed by the
+// framework; every other global is made by App's Initialize and handed to App's globals owner
+// (GetGlobals), which frees them, on Finalize or when App goes, in the reverse of this order:
+//   1. AD                   the audio device (CreateAudioDevice)
+//   2. GD                   the graphics device (CreateGraphicsDevice)
+//   3. PM                   the particle manager with the particle pool (CreateParticlePool)
+//   4. the resource library (CreateResourceLibrary; GetResourceLibrary)
+//   5. AnimationComplicationTester
+// The upper layers adopt theirs after these, in this order, as they come to exist:
+//   6. ScriptProcessor      the script processor
+//   7. GameObjectCollector  the game objects
+//   8. GameData             the game data with the profiles
+//   9. GameScreen           the game screen, while a profile is played
+// So nothing is freed while a global made after it may still reach it: the game screen goes
+// first, the resources before the graphics device whose textures they hold, the audio device
+// last. No engine object whose destructor reaches other engine objects lives at namespace scope.
+class TGEngineGlobals {
+public:
+    // Records the calling thread as the main thread.
+    TGEngineGlobals();
+    // Frees whatever is still adopted.
+    ~TGEngineGlobals();
+    TGEngineGlobals(const TGEngineGlobals&) = delete;
+    TGEngineGlobals& operator=(const TGEngineGlobals&) = delete;
+
+    // Takes charge of the global Name, just made: Free frees it (and clears its global) before
+    // every global adopted earlier.
+    void Adopt(std::string Name, std::function<void()> Free);
+    // Frees every adopted global, the last adopted first. A global whose Free fails is reported
+    // to the debug log and the others are freed all the same.
+    void FreeAll();
+    // The adopted globals, in the order they were adopted.
+    std::vector<std::string> GetNames() const;
+
+private:
+    std::vector<std::pair<std::string, std::function<void()>>> FGlobals;
+};
 
 class TGApp : public TGAppPlugin {
     TG_CLASS(TGApp, TGAppPlugin)
@@ -90,13 +130,20 @@ class TGApp : public TGAppPlugin {
     // Derives Interval from the tick count: the milliseconds since the previous frame, clamped
     // to 1..50, smoothed with SoftUpdate, scaled by the speed setting.
     void UpdateInterval(std::int64_t TickCount);
-    // Presents the frame when one was drawn, then takes a pending screenshot.
+    // Presents the frame when one was drawn, then takes a pending screenshot into
+    // GetScreenshotsFolder; the next frames tell where it went (a failure is told there too).
     void PresentLastFrame();
+    // "Screenshots" in the per-user data folder, created when asked for: never the current
+    // folder, which is wherever the program happened to be started.
+    std::string GetScreenshotsFolder() const;
     // Leaves full screen (errors swallowed), so that an error message shows over a normal window.
     void RestoreWindowedMode();
     void SetIsAppClosingFlag() { FIsAppClosing = true; }
     // The start-up log dies after start-up; the copy of the parameters must not keep it.
     void ForgetStartupLog() { FParameters.StartupLog = nullptr; }
+
+    // The owner of the globals; the upper layers adopt theirs here (see TGEngineGlobals).
+    TGEngineGlobals& GetGlobals() { return FGlobals; }
 
     // The library of every loaded resource; null before Initialize and after Finalize.
     TGResourceLibrary* GetResourceLibrary() const { return FResourceLib; }
@@ -159,7 +206,7 @@ protected:
     // Makes Lang the dictionary's current language.
     virtual void SelectLanguage(const std::string& Lang);
     // "System.fnt", else the first font of the library, else null (no overlay).
-    virtual TGFont* FindSystemFont() { return nullptr; }
+    virtual TGFont* FindSystemFont();
     // Picks, advances and draws the cursor graphic at the mouse position, its hot spot on the
     // mouse: an animated cursor's hot spot is the pivot of its first picture channel.
     virtual void DrawCursor();
@@ -186,6 +233,8 @@ private:
     // The cursor of the topmost window whose rectangle holds the mouse, or null.
     TGGraphic* CursorUnderMouse();
     int LowestDrawnWindow() const;
+    // The line that tells where the last screenshot went, at the bottom left for a few seconds.
+    void DrawScreenshotNotice();
     void ReadLanguageSelection();
 
     TGFont* FFont = nullptr;
@@ -198,6 +247,8 @@ private:
     TGSymbol* FCursor = nullptr;
     std::vector<IGAppWindow*> FWindowStack;
     bool FScreenShotPending = false;
+    std::string FScreenshotNotice;
+    std::int64_t FScreenshotNoticeUntil = 0; // tick count
     int FSpeedAdjustment = 0;
     bool FAppActive = false;
     bool FInDrawing = false;
@@ -215,6 +266,10 @@ private:
     std::unique_ptr<IGFrameSink> FFrameSink;
     std::string FLanguage = "ENG";
     TGResourceLibrary* FResourceLib = nullptr; // owned
+    std::unique_ptr<TGParticleManager> FParticleManager;
+    std::unique_ptr<TGAnimationComplicationTester> FAnimationComplicationTester;
+    // Last, so that its destructor runs first.
+    TGEngineGlobals FGlobals;
     std::int64_t FDrawnFrames = 0;
     std::unique_ptr<TGCPUMeter> FCPUMeter;
 };

@@ -2,7 +2,7 @@
 // What the application object needs of the graphics and audio devices, as two narrow
 // interfaces with null implementations. The real devices come with their own subsystems and
 // take over through TGApp's device factories; until then the null graphics device shows black
-// frames and writes black screenshots, and the null audio device only remembers its settings.
+// frames and writes black pictures, and the null audio device only remembers its settings.
 
 #include "UGMath.h"
 
@@ -26,9 +26,11 @@ public:
     virtual TGRect GetViewport() const = 0;
     virtual void SetViewport(const TGRect& Viewport) = 0;
     virtual void Present() = 0;
-    // The Ctrl+F5 screenshot of the frame just drawn.
-    virtual void MakeScreenshot() = 0;
-    // Writes the last drawn frame to FileName (PNG); raises naming the file on failure.
+    // The Ctrl+F5 screenshot of the frame just drawn, as a JPEG named by ScreenshotFileName in
+    // Folder (which must exist); answers the file's name. Raises naming the file on failure.
+    virtual std::string MakeScreenshot(const std::string& Folder) = 0;
+    // Writes the last drawn frame to FileName, as PNG or JPEG by the extension (".png", ".jpg",
+    // ".jpeg"); raises naming the file on failure.
     virtual void SaveLastFrame(const std::string& FileName) = 0;
     virtual bool IsFullScreen() const = 0;
     virtual void SwitchDisplayModes() = 0;
@@ -64,7 +66,7 @@ public:
     TGRect GetViewport() const override { return FViewport; }
     void SetViewport(const TGRect& Viewport) override { FViewport = Viewport; }
     void Present() override;
-    void MakeScreenshot() override { ++FScreenshots; }
+    std::string MakeScreenshot(const std::string& Folder) override;
     void SaveLastFrame(const std::string& FileName) override;
     bool IsFullScreen() const override;
     void SwitchDisplayModes() override;
@@ -111,6 +113,6 @@ private:
     int FSoundVolume = 100;
 };
 
-// Writes a Width x Height picture of one opaque colour (0xRRGGBB) as an 8-bit RGB PNG. Raises
-// EFOpenError or EWriteError naming the file.
-void WriteSolidPNG(const std::string& FileName, int Width, int Height, std::uint32_t Color);
+// Folder + "/screenshotNNNN.jpg" for the first number from 0000 whose file does not exist; 9999
+// when all do (that one is then overwritten).
+std::string ScreenshotFileName(const std::string& Folder);

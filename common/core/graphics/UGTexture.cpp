@@ -56,18 +56,22 @@ std::int64_t BytesPerPixel(TGPixelFormat Format, TGPixelFormat Wide) {
 // --- TGTexture -----------------------------------------------------------------------------------
 
 TGTexture::~TGTexture() {
-    if (GD) GD->TextureDestroyed(this);
+    // Only the main thread binds textures to the device; a managed texture made and dropped by
+    // a loader thread was never bound.
+    if (GD && IsMainThread()) GD->TextureDestroyed(this);
 }
 
 // --- TGSimpleTexture -----------------------------------------------------------------------------
 
 TGSimpleTexture::TGSimpleTexture(TGObject* AOwner) : TGTexture(AOwner) {
+    CheckMainThread("A texture");
     if (GD)
         Subscribe(GD, &TGGraphicsDevice::NotifyInvalidateDeviceObjects, this,
                   &TGSimpleTexture::InvalidateDeviceObjects);
 }
 
 TGSimpleTexture::~TGSimpleTexture() {
+    CheckMainThread("A texture");
     if (GD) GD->TextureDestroyed(this);
     if (FLocked && GD) GD->GetDefaultPoolTextureLocker()->Abandon(this);
     DestroyD3DTexture();
@@ -235,7 +239,7 @@ TGManagedTextureData::TGManagedTextureData(const TGBitmap& Bitmap) : FBitmap(new
 }
 
 void TGManagedTextureData::Release() {
-    if (--FRefCount == 0) TGObject::Free(this);
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) TGObject::Free(this);
 }
 
 IGBackendTexture* TGManagedTextureData::GetD3DTexture(bool Grayscaled) {
@@ -312,13 +316,13 @@ TGManagedTexture::TGManagedTexture(TGObject* AOwner)
 
 TGManagedTexture::~TGManagedTexture() {
     // Leave the device's states while the data still tells which pages this texture uses.
-    if (GD) GD->TextureDestroyed(this);
+    if (GD && IsMainThread()) GD->TextureDestroyed(this);
     FData->Release();
 }
 
 void TGManagedTexture::SetData(TGManagedTextureData* Data) {
     if (Data == FData) return;
-    if (GD) GD->ForgetTexture(this);
+    if (GD && IsMainThread()) GD->ForgetTexture(this);
     Data->AddRef();
     FData->Release();
     FData = Data;
@@ -465,12 +469,14 @@ void TGDefaultPoolTextureLocker::InvalidateDeviceObjects() {
 // --- TGRenderTargetSurface -----------------------------------------------------------------------
 
 TGRenderTargetSurface::TGRenderTargetSurface(TGObject* AOwner) : TGClonableObject(AOwner) {
+    CheckMainThread("A render target");
     if (GD)
         Subscribe(GD, &TGGraphicsDevice::NotifyInvalidateDeviceObjects, this,
                   &TGRenderTargetSurface::InvalidateDeviceObjects);
 }
 
 TGRenderTargetSurface::~TGRenderTargetSurface() {
+    CheckMainThread("A render target");
     if (GD) GD->RenderTargetSurfaceDestroyed(this);
     ReleaseDeviceObject();
 }

@@ -4,7 +4,9 @@
 // into a shared atlas page when first drawn. The engine keeps the video-memory budget itself:
 // every backend texture is counted against the device's MemoryLimit, least recently used pages
 // are evicted when the budget or the backend runs out, and evicted or lost pages are rebuilt
-// from the bitmaps. Textures are made and used on the main thread only.
+// from the bitmaps. Textures are made and used on the main thread only (CheckMainThread refuses
+// others), except managed textures: loader threads make them with the sprites they load, and
+// only the main thread draws them.
 
 #include "UGBitmap.h"
 #include "UGObject.h"
@@ -12,6 +14,7 @@
 #include "UGRenderBackend.h"
 #include "UGVertexBuffer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -124,9 +127,10 @@ class TGManagedTextureData : public TGObject {
     // Takes a copy of Bitmap.
     explicit TGManagedTextureData(const TGBitmap& Bitmap);
 
-    void AddRef() { ++FRefCount; }
+    // Atomic: sprites loading on loader threads share the data of their clones' originals.
+    void AddRef() { FRefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
-    int GetRefCount() const { return FRefCount; }
+    int GetRefCount() const { return FRefCount.load(std::memory_order_acquire); }
 
     TGBitmap* GetBitmap() const { return FBitmap; }
     TGSimpleTexture* GetTexture() const { return FTexture; }
@@ -141,7 +145,7 @@ class TGManagedTextureData : public TGObject {
     void OnDestroyTexture(TGObject* Sender);
 
 private:
-    int FRefCount = 1;
+    std::atomic<int> FRefCount{1};
     TGSimpleTexture* FTexture = nullptr;
     TGRect FBitmapExtent;
     TGSimpleTexture* FGrayscaledTexture = nullptr;

@@ -21,15 +21,21 @@ std::uint32_t LockCount(int Count, int Length, const char* Kind) {
 
 // --- TGVertexBuffer ------------------------------------------------------------------------------
 
+TGVertexBuffer::TGVertexBuffer(TGObject* AOwner) : TGObject(AOwner) {
+    CheckMainThread("A vertex buffer");
+}
+
 TGVertexBuffer::TGVertexBuffer(TGObject* AOwner, std::uint32_t Format, int Length)
     : TGVertexBuffer(AOwner, Format, Length, VertexSize(Format)) {}
 
 TGVertexBuffer::TGVertexBuffer(TGObject* AOwner, std::uint32_t Format, int Length, int Stride)
     : TGObject(AOwner), FLength(Length), FStride(Stride), FFormat(Format) {
+    CheckMainThread("A vertex buffer");
     if (Length < 0 || Stride < 0) throw Error("Negative vertex buffer size");
 }
 
 TGVertexBuffer::~TGVertexBuffer() {
+    CheckMainThread("A vertex buffer");
     if (GD) GD->VertexBufferDestroyed(this);
     ReleaseDeviceObject();
 }
@@ -110,7 +116,12 @@ TGIndexBuffer* TGIndexBuffer::CreateEx(TGObject* AOwner, int Length) {
     return Buffer;
 }
 
+TGIndexBuffer::TGIndexBuffer(TGObject* AOwner) : TGObject(AOwner) {
+    CheckMainThread("An index buffer");
+}
+
 TGIndexBuffer::~TGIndexBuffer() {
+    CheckMainThread("An index buffer");
     if (GD) GD->IndexBufferDestroyed(this);
     ReleaseDeviceObject();
 }

@@ -19,7 +19,7 @@ public:
 
 class TGVertexBuffer : public TGObject, public IGDeviceObject {
     TG_CLASS(TGVertexBuffer, TGObject)
-    explicit TGVertexBuffer(TGObject* AOwner = nullptr) : TGObject(AOwner) {}
+    explicit TGVertexBuffer(TGObject* AOwner = nullptr);
     // The stride comes from VertexSize(Format).
     TGVertexBuffer(TGObject* AOwner, std::uint32_t Format, int Length);
     TGVertexBuffer(TGObject* AOwner, std::uint32_t Format, int Length, int Stride);
@@ -64,7 +64,7 @@ private:
 // 16-bit indices.
 class TGIndexBuffer : public TGObject, public IGDeviceObject {
     TG_CLASS(TGIndexBuffer, TGObject)
-    explicit TGIndexBuffer(TGObject* AOwner = nullptr) : TGObject(AOwner) {}
+    explicit TGIndexBuffer(TGObject* AOwner = nullptr);
     static TGIndexBuffer* CreateEx(TGObject* AOwner, int Length);
     ~TGIndexBuffer() override;
 

@@ -26,8 +26,6 @@ struct TGMathProgram {
     std::size_t MaxStack = 0; // the deepest the evaluation stack gets
 };
 
-TGMathParser MathParser;
-
 namespace {
 
 using TArgs = std::span<const double>;
@@ -667,11 +665,11 @@ double MathRandG(std::span<const double> Args) {
     return RandomGauss(Args);
 }
 
-std::shared_ptr<const TGMathProgram> TGMathParser::Compile(std::string_view Text) const {
+std::shared_ptr<const TGMathProgram> TGMathParser::Compile(std::string_view Text) {
     return TCompiler(Text).Run();
 }
 
-double TGMathParser::Execute(const TGMathProgram& Program, TGObject* Executor) const {
+double TGMathParser::Execute(const TGMathProgram& Program, TGObject* Executor) {
     if (Program.MaxStack <= LocalStackSize) {
         std::array<double, LocalStackSize> Stack;
         return Run(Program, Executor, Stack.data());
@@ -680,7 +678,7 @@ double TGMathParser::Execute(const TGMathProgram& Program, TGObject* Executor) c
     return Run(Program, Executor, Stack.data());
 }
 
-double TGMathParser::Calculate(std::string_view Text, TGObject* Executor) const {
+double TGMathParser::Calculate(std::string_view Text, TGObject* Executor) {
     return Execute(*Compile(Text), Executor);
 }
 
@@ -691,14 +689,14 @@ TGMathScript::~TGMathScript() = default;
 void TGMathScript::SetAsString(std::string_view Text) {
     if (Text == FText) return;
     // Compiled before anything changes, so that a failure keeps the script whole.
-    auto Program = MathParser.Compile(Text.empty() ? std::string_view("0") : Text);
+    auto Program = TGMathParser::Compile(Text.empty() ? std::string_view("0") : Text);
     FProgram = std::move(Program);
     FText = Text;
 }
 
 float TGMathScript::Evaluate() const {
     if (!FProgram) return 0;
-    return float(MathParser.Execute(*FProgram, GetOwner()));
+    return float(TGMathParser::Execute(*FProgram, GetOwner()));
 }
 
 void TGMathScript::AssignTo(TGObject* Dest) const {

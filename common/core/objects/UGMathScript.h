@@ -1,7 +1,7 @@
 #pragma once
 // Arithmetic expressions that data attaches to animations and particle emitters ("RandG[0, 20]-180",
 // "Env[T, 0, 1, 0.5]"). A script is compiled once into postfix code and evaluated every frame by
-// the global parser, for the object that owns the script (its executor).
+// the parser, for the object that owns the script (its executor).
 
 #include "UGObject.h"
 
@@ -68,7 +68,9 @@ private:
 };
 
 // The expression engine: compiles text into postfix code (folding constant parts) and runs code.
-// Stateless between calls, so loader threads may compile while the main thread evaluates.
+// Stateless, so its operations are class operations that need no instance (and no global one
+// that would have to be made before and freed after every script): loader threads compile while
+// the main thread evaluates.
 //
 // Grammar, loosest binding first (names and keywords ignore case):
 //   or, xor                  bitwise on 64-bit integers (operands truncated)
@@ -100,11 +102,9 @@ class TGMathParser : public TGObject {
 
     // Raises the engine error with one of the parser's messages ("Expression contains no data",
     // "Bracket character expected", ...) when Text is no expression.
-    std::shared_ptr<const TGMathProgram> Compile(std::string_view Text) const;
+    static std::shared_ptr<const TGMathProgram> Compile(std::string_view Text);
     // Runs Program with Executor answering the identifiers; Executor may be null or any object.
-    double Execute(const TGMathProgram& Program, TGObject* Executor) const;
+    static double Execute(const TGMathProgram& Program, TGObject* Executor);
     // Compiles and runs in one go (tools and tests).
-    double Calculate(std::string_view Text, TGObject* Executor = nullptr) const;
+    static double Calculate(std::string_view Text, TGObject* Executor = nullptr);
 };
-
-extern TGMathParser MathParser;

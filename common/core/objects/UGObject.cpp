@@ -3,8 +3,32 @@
 #include "UGError.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 std::atomic<std::int32_t> InstanceCounter{0};
+
+namespace {
+
+// See TGObject: guards every FObjects and FNotifies. A leaf lock.
+constinit std::mutex LinksLock;
+
+// Static initialisation runs on the thread that starts the process.
+std::atomic<std::thread::id> MainThreadId{std::this_thread::get_id()};
+
+} // namespace
+
+void RecordMainThread() {
+    MainThreadId.store(std::this_thread::get_id(), std::memory_order_release);
+}
+
+bool IsMainThread() {
+    return MainThreadId.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+void CheckMainThread(const char* What) {
+    if (!IsMainThread()) throw Error(Format("%s must be made and freed on the main thread", What));
+}
 
 // --- TGObject -------------------------------------------------------------------------------
 
@@ -14,20 +38,30 @@ TGObject::TGObject(TGObject* AOwner) : FTag(InstanceCounter.fetch_add(1, std::me
 
 TGObject::~TGObject() {
     if (!FDestroyNotified) NotifyDestroy();
-    if (FObjects) {
+    std::unique_ptr<std::vector<TGObject*>> Owned;
+    {
+        std::lock_guard Guard(LinksLock);
+        Owned = std::move(FObjects);
+    }
+    if (Owned) {
         // The owned objects go last first; each one tells its own destruction as it goes.
-        std::unique_ptr<std::vector<TGObject*>> Owned = std::move(FObjects);
         while (!Owned->empty()) {
             TGObject* Object = Owned->back();
             Owned->pop_back();
-            Object->FOwner = nullptr;
+            {
+                std::lock_guard Guard(LinksLock);
+                Object->FOwner = nullptr;
+            }
             Free(Object);
         }
     }
-    if (TGObject* Owner = FOwner) {
-        DetachFromOwner();
-        Owner->OwnedObjectDestroyed(this);
+    TGObject* Owner = nullptr;
+    {
+        std::lock_guard Guard(LinksLock);
+        Owner = FOwner;
+        DetachFromOwnerLocked();
     }
+    if (Owner) Owner->OwnedObjectDestroyed(this);
 }
 
 void TGObject::Free(TGObject* Object) {
@@ -37,7 +71,7 @@ void TGObject::Free(TGObject* Object) {
     delete Object;
 }
 
-void TGObject::DetachFromOwner() {
+void TGObject::DetachFromOwnerLocked() {
     TGObject* Owner = FOwner;
     if (!Owner) return;
     FOwner = nullptr;
@@ -50,13 +84,19 @@ void TGObject::DetachFromOwner() {
 }
 
 void TGObject::SetOwner(TGObject* AOwner) {
+    std::lock_guard Guard(LinksLock);
     if (AOwner == FOwner) return;
-    DetachFromOwner();
+    DetachFromOwnerLocked();
     if (AOwner) {
         if (!AOwner->FObjects) AOwner->FObjects = std::make_unique<std::vector<TGObject*>>();
         AOwner->FObjects->push_back(this);
         FOwner = AOwner;
     }
+}
+
+int TGObject::GetObjectsCount() const {
+    std::lock_guard Guard(LinksLock);
+    return FObjects ? int(FObjects->size()) : 0;
 }
 
 const std::vector<TGObject*>& TGObject::GetObjects() const {
@@ -83,6 +123,7 @@ void TGObject::NotImplementedError() const {
 }
 
 void TGObject::AddEvent(const TGNotification& Notification, const TGNotifyEvent& Event) {
+    std::lock_guard Guard(LinksLock);
     TGNotifyRecord* Record = nullptr;
     TGNotifyRecord* FreeRecord = nullptr;
     for (auto& Candidate : FNotifies) {
@@ -129,6 +170,7 @@ bool IsLinkCleanUp(const TGNotifyEvent& Event) {
 // Frees the events of Subscriber in this object's records (only in the record of *Only when
 // given); a record left without events becomes free.
 void TGObject::RemoveEvents(TGObject* Subscriber, const TGNotification* Only) {
+    std::lock_guard Guard(LinksLock);
     for (auto& Record : FNotifies) {
         if (Record.Notification.IsEmpty() || (Only && !(Record.Notification == *Only))) continue;
         bool Remaining = false;
@@ -160,16 +202,22 @@ void TGObject::Notify(const TGNotification& Notification) {
 }
 
 void TGObject::NotifyWhere(const TGNotification& Notification, bool (*Filter)(const TGNotifyEvent& Event)) {
-    // Handlers may add or free records and events, so everything is looked up by index again
-    // after each call.
-    for (std::size_t R = 0; R < FNotifies.size(); ++R) {
-        if (!(FNotifies[R].Notification == Notification)) continue;
-        for (std::size_t E = 0; E < FNotifies[R].Events.size(); ++E) {
-            const TGNotifyEvent Event = FNotifies[R].Events[E];
-            if (!Event.IsEmpty() && Filter(Event)) (Event.Subscriber->*Event.Code)(this);
-            if (R >= FNotifies.size() || !(FNotifies[R].Notification == Notification)) return;
-        }
-        return;
+    // Handlers may add or free records and events (and other threads may subscribe meanwhile),
+    // so everything is looked up by index again after each call, and no handler runs under the
+    // links lock.
+    std::unique_lock Guard(LinksLock);
+    std::size_t R = 0;
+    while (R < FNotifies.size() && !(FNotifies[R].Notification == Notification))
+        ++R;
+    const auto RecordStays = [&] {
+        return R < FNotifies.size() && FNotifies[R].Notification == Notification;
+    };
+    for (std::size_t E = 0; RecordStays() && E < FNotifies[R].Events.size(); ++E) {
+        const TGNotifyEvent Event = FNotifies[R].Events[E];
+        if (Event.IsEmpty() || !Filter(Event)) continue;
+        Guard.unlock();
+        (Event.Subscriber->*Event.Code)(this);
+        Guard.lock();
     }
 }
 
@@ -188,6 +236,7 @@ void TGObject::OnDestroySubscribedObject(TGObject* Sender) {
 }
 
 int TGObject::SubscriberCount(const TGNotification& Notification) const {
+    std::lock_guard Guard(LinksLock);
     for (const auto& Record : FNotifies)
         if (Record.Notification == Notification)
             return int(std::count_if(Record.Events.begin(), Record.Events.end(),

@@ -76,6 +76,22 @@ struct TGNotifyRecord {
 // Numbers every object; wraps around instead of failing.
 extern std::atomic<std::int32_t> InstanceCounter;
 
+// The main thread: the one that runs the main loop, draws, and owns the graphics device and
+// everything made on it. It is recorded when the process starts and again by the owner of the
+// engine's globals (TGEngineGlobals) when it is made.
+void RecordMainThread();
+bool IsMainThread();
+// Raises the engine error "<What> must be made and freed on the main thread" on any other
+// thread. Cheap, so it runs in every build; called by the graphics device's objects, which the
+// backend may only touch from the main thread.
+void CheckMainThread(const char* What);
+
+// Threads: the owned-object list and the notification records of every object are guarded by
+// one process-wide lock, held only while a list is changed or read and never while a handler
+// runs or another lock is taken. So a loader thread may subscribe to a resource that the main
+// thread and other loaders share (a window to its font), and may hand the resources it loads to
+// the library that owns them. Everything else of an object belongs to the thread that uses it,
+// and a shared object must outlive every subscription another thread may still be making to it.
 class TGObject {
 public:
     static const char* StaticClassName() { return "TGObject"; }
@@ -101,9 +117,10 @@ public:
     TGObject* GetOwner() const { return FOwner; }
     // Leaves the current owner (without being freed) and joins AOwner; null detaches.
     void SetOwner(TGObject* AOwner);
-    // The objects this one owns, in the order they joined.
+    // The objects this one owns, in the order they joined. Only for the thread that uses the
+    // object: another thread may be changing the list.
     const std::vector<TGObject*>& GetObjects() const;
-    int GetObjectsCount() const { return FObjects ? int(FObjects->size()) : 0; }
+    int GetObjectsCount() const;
 
     // Copies Source into this object through Source's AssignTo; a null Source does nothing.
     void Assign(const TGObject* Source);
@@ -154,7 +171,8 @@ private:
     // Notify, calling only the handlers that Filter accepts.
     void NotifyWhere(const TGNotification& Notification, bool (*Filter)(const TGNotifyEvent& Event));
     void RemoveEvents(TGObject* Subscriber, const TGNotification* Only);
-    void DetachFromOwner();
+    // Leaves the owner's list; the links lock is held by the caller.
+    void DetachFromOwnerLocked();
 
     std::int32_t FTag;
     TGObject* FOwner = nullptr;

@@ -9,6 +9,7 @@
 #include "UGObject.h"
 #include "UGXMLNode.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,16 +35,23 @@ class TGResource : public TGClonableObject {
     void SetURL(std::string_view AURL);
 
     // How many resource fields refer to this resource. It only counts: nothing is freed when it
-    // drops to 0 (the library decides, see RemoveByURL).
-    int GetRefCount() const { return FRefCount; }
-    void AddRef() { ++FRefCount; }
+    // drops to 0 (the library decides, see RemoveByURL). Atomic, because resources loading on
+    // different loader threads count the same shared resource (their font, their picture).
+    int GetRefCount() const { return FRefCount.load(std::memory_order_acquire); }
+    void AddRef() { FRefCount.fetch_add(1, std::memory_order_acq_rel); }
+    // Decrements, but never below 0.
     void Release() {
-        if (FRefCount > 0) --FRefCount;
+        int Count = FRefCount.load(std::memory_order_acquire);
+        while (Count > 0 && !FRefCount.compare_exchange_weak(Count, Count - 1, std::memory_order_acq_rel))
+            ;
     }
 
     // Stores Resource in Field, a member of this object that refers to another resource: the
     // old value is released, the new one counted, and the field is cleared when the resource
     // it holds is destroyed. Every field that refers to resources must be set through here.
+    // The holder's fields belong to the thread that loads or uses the holder; the resource
+    // referred to may be shared with other threads (its count and its destroy subscription are
+    // safe across threads, see TGObject).
     template <typename T> void SetResource(T*& Field, T* Resource) {
         static_assert(std::is_base_of_v<TGResource, T>);
         SetReference(
@@ -93,7 +101,7 @@ private:
 
     std::string FURL;
     std::vector<TReference> FReferences;
-    int FRefCount = 0;
+    std::atomic<int> FRefCount{0};
 };
 
 // --- The class registry: extension -> resource class ------------------------------------------
