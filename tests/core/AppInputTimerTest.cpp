@@ -1,5 +1,5 @@
-// Frame pacing on a fake clock: sleeping while more than 2.2 ms remain, spinning to the frame
-// boundary, and measured (not assumed) game time.
+// Frame pacing on a fake clock: one sleep to just before the frame boundary, a short spin to it,
+// and measured (not assumed) game time.
 #include "UGInputTimer.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +14,47 @@ int WaitForFrame(TGInputTimer& Timer, bool Minimized = false) {
     return Calls;
 }
 
-TEST(InputTimerTest, SleepsWhileMoreThanSleepGainRemainsThenSpinsToTheBoundary) {
+TEST(InputTimerTest, SleepsOnceToJustBeforeTheBoundaryThenSpinsTheRest) {
     TGFakeClock Clock;
     TGInputTimer Timer(&Clock);
     const std::int64_t Start = Clock.GetMicroseconds();
-    // 1 ms sleeps while more than 2.2 ms remain: at 11.1, 10.1, ... 3.1 ms; then the spin.
-    EXPECT_EQ(WaitForFrame(Timer), 10);
-    EXPECT_EQ(Clock.GetSleepCount(), 9);
-    EXPECT_EQ(Clock.GetLastSleep(), 1);
+    for (int Frame = 1; Frame <= 3; ++Frame) {
+        const std::int64_t FrameStart = Clock.GetMicroseconds();
+        // One sleep to an absolute deadline 0.2 ms before the frame is due, then the frame.
+        EXPECT_EQ(WaitForFrame(Timer), 2) << Frame;
+        EXPECT_EQ(Clock.GetSleepUntilCount(), Frame);
+        EXPECT_EQ(Clock.GetLastDeadline() - FrameStart, 11111 - 200) << Frame;
+        // The spin covers only the last 0.2 ms (1 us per fake pause).
+        EXPECT_EQ(Clock.GetSpinCount(), 200 * Frame);
+    }
+    EXPECT_EQ(Clock.GetSleepCount(), 0); // no loop of short sleeps
     // The spin ends exactly on the frame boundary: 1/90 s, rounded to the counter.
-    EXPECT_EQ(Clock.GetMicroseconds() - Start, 11111);
+    EXPECT_EQ(Clock.GetMicroseconds() - Start, 3 * 11111);
+    EXPECT_EQ(Timer.GetTickCount(), 33);
+}
+
+TEST(InputTimerTest, AFrameWithLessThanTheSleepGainLeftIsNotSleptFor) {
+    TGFakeClock Clock;
+    TGInputTimer Timer(&Clock);
+    Clock.Advance(11111 - 150); // a long draw: 0.15 ms left
+    EXPECT_TRUE(Timer.Wait());
+    EXPECT_EQ(Clock.GetSleepUntilCount(), 0);
+    EXPECT_EQ(Clock.GetSpinCount(), 150);
     EXPECT_EQ(Timer.GetTickCount(), 11);
+}
+
+TEST(InputTimerTest, TheSystemClockNeverWakesBeforeTheDeadline) {
+    TGSystemClock Clock;
+    for (int I = 0; I < 5; ++I) {
+        std::int64_t Now = 0;
+        ASSERT_TRUE(Clock.QueryCounter(Now));
+        const std::int64_t Deadline = Now + 1000000; // 1 ms
+        Clock.SleepUntil(Deadline);
+        ASSERT_TRUE(Clock.QueryCounter(Now));
+        EXPECT_GE(Now, Deadline);
+    }
+    // A deadline in the past returns at once rather than failing.
+    Clock.SleepUntil(1);
 }
 
 TEST(InputTimerTest, TheTickCountIsMeasuredTimeWithoutDrift) {
@@ -72,15 +102,17 @@ TEST(InputTimerTest, ABrokenCounterFallsBackToMillisecondsForGood) {
     TGInputTimer Timer(&Clock);
     WaitForFrame(Timer);
     Clock.SetCounterBroken(true);
-    // The frame in progress restarts in milliseconds; no spinning without the counter.
+    // The frame in progress restarts in milliseconds: 1 ms sleeps until 11 ms (under 0.2 ms of
+    // the frame left cannot be told apart on that clock), no spinning without the counter.
     const int Calls = WaitForFrame(Timer);
     EXPECT_FALSE(Timer.GetUsePC());
-    EXPECT_GE(Calls, 9);
-    EXPECT_EQ(Timer.GetTickCount(), 11 + 9);
+    EXPECT_EQ(Calls, 12);
+    EXPECT_EQ(Clock.GetLastSleep(), 1);
+    EXPECT_EQ(Timer.GetTickCount(), 11 + 11);
     Clock.SetCounterBroken(false);
     WaitForFrame(Timer);
     EXPECT_FALSE(Timer.GetUsePC());
-    EXPECT_EQ(Timer.GetTickCount(), 11 + 9 + 9);
+    EXPECT_EQ(Timer.GetTickCount(), 11 + 11 + 11);
 }
 
 TEST(InputTimerTest, TheWantedRateSetsTheFrameLength) {

@@ -5,11 +5,13 @@
 #include "UGConfig.h"
 #include "UGError.h"
 #include "UGSFS.h"
+#include "UGStream.h"
 #include "UGVirtualKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -161,6 +163,32 @@ TEST_F(AppTest, CtrlF5TakesAScreenshotAfterTheNextDrawnFrame) {
     EXPECT_EQ(Device().GetScreenshots(), 1);
     EXPECT_TRUE(Frame(20));
     EXPECT_EQ(Device().GetScreenshots(), 1);
+
+    // The pictures go to Screenshots in the player's data folder, numbered on, never into the
+    // folder the program was started from.
+    const std::string Folder = Env.AppDataFolder() + "/Screenshots";
+    EXPECT_EQ(A->GetScreenshotsFolder(), Folder);
+    A->KeyUp(VK_F5);
+    A->KeyDown(VK_F5);
+    EXPECT_TRUE(Frame(30));
+    for (const char* Name : {"screenshot0000.jpg", "screenshot0001.jpg"}) {
+        const std::string Shot = ReadFile(Folder + "/" + Name);
+        EXPECT_EQ(Shot.substr(0, 3), "\xFF\xD8\xFF") << Name << ": a JPEG";
+    }
+    EXPECT_FALSE(std::filesystem::exists("screenshot0000.jpg"));
+}
+
+TEST_F(AppTest, AScreenshotThatCannotBeWrittenDoesNotEndTheGame) {
+    Start();
+    TFakeWindow Bottom("Bottom", &Log);
+    A->Show(&Bottom);
+    // A file where the folder should be: the folder cannot be made.
+    Env.Root.Put("home/Hollowmere Works/Gloamwick - Tarrow Affair/1.00/Screenshots", "in the way");
+    A->KeyDown(VK_CONTROL);
+    A->KeyDown(VK_F5);
+    EXPECT_TRUE(Frame(10));
+    EXPECT_EQ(Device().GetScreenshots(), 0);
+    EXPECT_TRUE(Frame(20));
 }
 
 TEST_F(AppTest, InputGoesToTheTopWindowAndNowhereWithoutOne) {

@@ -87,6 +87,46 @@ TEST_F(GraphicsPixelTest, SpritesOnASharedAtlasPageDrawTheirPicturesExactlyOneTo
     EXPECT_EQ(Frame.GetPixel(35, 6), TGColor(0xFF000000));
 }
 
+// A picture stretched over the whole frame covers it edge to edge, each texel on the block of
+// pixels it is stretched to: no shift by the stretch factor, no empty band at the right and bottom.
+TEST(GraphicsStretchPixelTest, AStretchedPictureCoversItsAreaEdgeToEdge) {
+    struct Case {
+        int Width, Height;    // the picture
+        float ScaleX, ScaleY; // its stretch
+        int FrameW, FrameH;   // the frame it fills
+    } Cases[] = {{8, 6, 50, 50, 400, 300}, {5, 4, 3, 7, 15, 28}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << C.Width << "x" << C.Height << " stretched " << C.ScaleX << "x" << C.ScaleY);
+        TGHeadlessWindowHost Host;
+        TGPtr<TGGraphicsDevice> Device(new TGGraphicsDevice());
+        Device->Initialize(C.FrameW, C.FrameH, &Host, false, false, false);
+        ASSERT_TRUE(Device->BeginScene());
+        Device->Erase(TGColor(0xFF000000));
+        TGPtr<TGObject> Owner(new TGObject());
+        auto* Sprite = new TGSprite(Owner.get());
+        TGBitmap Picture;
+        MakePattern(Picture, C.Width, C.Height, 255, 5);
+        Sprite->LoadFromBitmap(Picture);
+        // Point sampling, so that every pixel shows exactly one texel.
+        Sprite->TGGraphic::Draw(0, 0, 0, 0, 0, C.ScaleX, C.ScaleY, clWhite, bDefault, tfPoint);
+        TGBitmap Frame;
+        ReadFrame(*Device, Frame);
+        int Wrong = 0, FirstX = -1, FirstY = -1;
+        for (int Y = 0; Y < C.FrameH; ++Y)
+            for (int X = 0; X < C.FrameW; ++X) {
+                const TGColor Texel = Picture.GetPixel(int(float(X) / C.ScaleX), int(float(Y) / C.ScaleY));
+                if (Frame.GetPixel(X, Y) != Texel && Wrong++ == 0) {
+                    FirstX = X;
+                    FirstY = Y;
+                }
+            }
+        EXPECT_EQ(Wrong, 0) << "pixels not showing their texel; the first at " << FirstX << "," << FirstY;
+        Owner.reset();
+        Device.reset();
+    }
+}
+
 TEST_F(GraphicsPixelTest, TintsBlendingAndGreyModeReachThePixels) {
     TGBitmap White;
     White.SetSize(8, 8);
@@ -132,10 +172,7 @@ TEST_F(GraphicsPixelTest, TheScreenshotIsTheFrameJustDrawn) {
         std::filesystem::temp_directory_path() / ("gw-pixel-shots-" + std::to_string(getpid()));
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
-    const std::filesystem::path Previous = std::filesystem::current_path();
-    std::filesystem::current_path(Folder);
-    Device->MakeScreenshot();
-    std::filesystem::current_path(Previous);
+    EXPECT_EQ(Device->MakeScreenshot(Folder.string()), (Folder / "screenshot0000.jpg").string());
     TGBitmap Shot;
     Shot.LoadFromFile((Folder / "screenshot0000.jpg").string());
     std::filesystem::remove_all(Folder);

@@ -1,10 +1,12 @@
 #include "AppTestSupport.h"
 #include "GraphicsTestSupport.h"
 #include "UGBitmap.h"
+#include "UGStream.h"
 #include "UGTexture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -365,8 +367,6 @@ TEST_F(TDeviceTest, IndexedDrawsSpanTheWholeBufferByDefault) {
 
 TEST_F(TDeviceTest, ScreenshotsTakeTheFirstFreeNumberAndShowTheFrameJustDrawn) {
     TTempFolder Folder;
-    const std::filesystem::path Previous = std::filesystem::current_path();
-    std::filesystem::current_path(Folder.Path());
     std::vector<std::string> Log;
     const TGODSHook PreviousHook = SetODSHook([&](std::string_view Line) { Log.emplace_back(Line); });
 
@@ -374,11 +374,11 @@ TEST_F(TDeviceTest, ScreenshotsTakeTheFirstFreeNumberAndShowTheFrameJustDrawn) {
     Device->BeginScene();
     Device->Erase(TGColor(0xFF3060C0));
     Device->EndScene();
-    Device->MakeScreenshot();
+    const std::string Written = Device->MakeScreenshot(Folder.Path());
     SetODSHook(PreviousHook);
-    std::filesystem::current_path(Previous);
 
-    EXPECT_EQ(Log, std::vector<std::string>{"Saved screenshot screenshot0001.jpg"});
+    EXPECT_EQ(Written, Folder.Path() + "/screenshot0001.jpg");
+    EXPECT_EQ(Log, std::vector<std::string>{"Saved screenshot " + Written});
     TGBitmap Shot;
     Shot.LoadFromFile(Folder.Path() + "/screenshot0001.jpg");
     EXPECT_EQ(Shot.GetWidth(), 800);
@@ -397,6 +397,25 @@ TEST_F(TDeviceTest, TheLastFrameIsSavedByItsExtensionAndFailuresNameTheFile) {
     Frame.LoadFromFile(Folder.Path() + "/frame.png");
     EXPECT_EQ(Frame.GetPixel(0, 0), TGColor(0xFF102030));
     EXPECT_EQ(Frame.GetPixel(799, 599), TGColor(0xFF102030));
+
+    // JPEG by the extension, in any case: the file starts as a JPEG does and decodes to the frame.
+    struct Case {
+        const char* Name;
+        const char* Signature;
+    } Cases[] = {{"shot.jpg", "\xFF\xD8\xFF"}, {"Shot.JPEG", "\xFF\xD8\xFF"}, {"again.PNG", "\x89PNG"}};
+    for (const Case& C : Cases) {
+        const std::string File = Folder.Path() + "/" + C.Name;
+        Device->SaveLastFrame(File);
+        EXPECT_EQ(ReadFile(File).substr(0, std::strlen(C.Signature)), C.Signature) << C.Name;
+        TGBitmap Decoded;
+        Decoded.LoadFromFile(File);
+        ASSERT_EQ(Decoded.GetWidth(), 800) << C.Name;
+        ASSERT_EQ(Decoded.GetHeight(), 600) << C.Name;
+        const TGColor Pixel = Decoded.GetPixel(400, 300);
+        EXPECT_NEAR(Pixel.R, 0x10, 2) << C.Name;
+        EXPECT_NEAR(Pixel.G, 0x20, 2) << C.Name;
+        EXPECT_NEAR(Pixel.B, 0x30, 2) << C.Name;
+    }
 
     Backend->FailNext("ReadBackBuffer", 1, rrDeviceLost);
     const std::string Error = ErrorOf([&] { Device->SaveLastFrame(Folder.Path() + "/lost.png"); });

@@ -103,6 +103,33 @@ TEST_F(SpriteTest, FlushWritesHalfPixelShiftedCornersWithTheWholePictureAndTheTi
     }
 }
 
+TEST_F(SpriteTest, TheHalfPixelShiftIsInScreenPixelsWhateverTheSpritesMatrix) {
+    // An 8 x 6 picture: the corners land on the matrix's image of (0, 0) and (8, 6), less half a
+    // screen pixel, however far the matrix stretches or turns it.
+    struct Case {
+        const char* What;
+        TGMatrix Matrix;
+        float Left, Top, Right, Bottom; // before the shift
+    } Cases[] = {
+        {"stretched 50 times", MatScaling(50, 50, 1), 0, 0, 400, 300},
+        {"stretched and moved", MatScaling(2, 3, 1) * MatTranslation(10, 20, 0), 10, 20, 26, 38},
+        {"at scale 1", MatTranslation(7, 9, 0), 7, 9, 15, 15},
+    };
+    TGSprite* Sprite = NewSprite(8, 6);
+    for (const Case& C : Cases) {
+        Sprite->Draw(C.Matrix, bDefault, clWhite);
+        IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
+        TGDiffuseTexVertex V[6];
+        std::memcpy(V, Buffer->Lock(), sizeof V);
+        Buffer->Unlock();
+        // The third corner is the top left, the second the bottom right.
+        EXPECT_FLOAT_EQ(V[2].X, C.Left - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[2].Y, C.Top - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[1].X, C.Right - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[1].Y, C.Bottom - 0.5f) << C.What;
+    }
+}
+
 TEST_F(SpriteTest, HitNeedsTheAlphaThresholdAndStrictlyInsidePoints) {
     TGSprite* Sprite = new TGSprite(&Owner);
     TGBitmap Bitmap;

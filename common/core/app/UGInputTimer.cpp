@@ -32,13 +32,15 @@ void TGInputTimer::Reset() {
 bool TGInputTimer::Wait(bool Minimized) {
     std::int64_t Frequency = 0;
     std::int64_t Now = ReadClock(Frequency);
-    const double Remaining = 1.0 / FWantedFPS - double(Now - FLastTick) / double(Frequency);
-    if (Remaining > SleepGain) {
-        Clock().Sleep(Minimized ? 20 : 1);
-        return false;
-    }
+    const std::int64_t Target = FLastTick + Round(double(Frequency) / FWantedFPS);
     if (FUsePC && !Minimized) {
-        const std::int64_t Target = FLastTick + Round(double(Frequency) / FWantedFPS);
+        // Compared in counter ticks, not seconds: a clock that wakes exactly at the deadline
+        // must not find a rounding error's worth of time left and sleep again.
+        const std::int64_t WakeAt = Target - Round(double(Frequency) * SleepGain);
+        if (Now < WakeAt) {
+            Clock().SleepUntil(WakeAt);
+            return false;
+        }
         while (Now < Target) {
             Clock().SpinPause();
             std::int64_t Frequency2 = 0;
@@ -48,6 +50,12 @@ bool TGInputTimer::Wait(bool Minimized) {
         if (!FUsePC) {
             Now = FLastTick;
             Frequency = 1000;
+        }
+    } else {
+        const double Remaining = 1.0 / FWantedFPS - double(Now - FLastTick) / double(Frequency);
+        if (Remaining > SleepGain) {
+            Clock().Sleep(Minimized ? 20 : 1);
+            return false;
         }
     }
     FAccumulator += double(Now - FLastTick) / double(Frequency);

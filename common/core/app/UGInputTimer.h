@@ -7,18 +7,20 @@
 #include <cstdint>
 
 // Below this many seconds before a frame is due, sleeping would risk oversleeping the frame:
-// the rest is spun on the counter.
-inline constexpr double SleepGain = 0.0022;
+// the rest is spun on the counter. A sleep to an absolute deadline wakes within a fraction of a
+// millisecond, so only that much is left to spin.
+inline constexpr double SleepGain = 0.0002;
 
 class TGInputTimer {
 public:
     // Clock null: the process's clock (GetClock) at each use. The first frame counts from now.
     explicit TGInputTimer(IGClock* Clock = nullptr);
 
-    // Answers whether a frame is due. While more than SleepGain remains it sleeps 1 ms (20 ms
-    // when Minimized) and answers false, so the caller can handle events in between; otherwise
-    // it spins to the exact frame boundary (not when minimised), advances the tick count by the
-    // measured time since the previous frame and answers true.
+    // Answers whether a frame is due. While more than SleepGain remains it sleeps and answers
+    // false, so the caller can handle the events that came meanwhile: on the counter in one
+    // sleep until SleepGain before the frame boundary; minimised 20 ms, and 1 ms on the
+    // millisecond clock. Otherwise it spins to the exact frame boundary (not when minimised),
+    // advances the tick count by the measured time since the previous frame and answers true.
     bool Wait(bool Minimized = false);
     // Restarts the measurement from now, so that time spent without frames (before
     // activation) is not counted; the tick count keeps its value.

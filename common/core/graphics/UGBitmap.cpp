@@ -268,7 +268,7 @@ void TGBitmap::SaveToStream(TGStream& Stream, std::string_view Extension, int Jp
         SaveSpr(Stream);
     else if (Lower == ".png")
         SavePng(Stream);
-    else if (Lower == ".jpg")
+    else if (Lower == ".jpg" || Lower == ".jpeg")
         SaveJpg(Stream, JpegQuality);
     else if (Lower == ".jp2")
         SaveJp2(Stream);

@@ -67,7 +67,7 @@ class TGBitmap : public TGObject {
     // is exactly Width * Height * 4 bytes (after decompression for state 2).
     void LoadSpr(TGStream& Stream);
 
-    // The writer by extension, ignoring case: ".spr", ".png", ".jpg" (JpegQuality 1..100);
+    // The writer by extension, ignoring case: ".spr", ".png", ".jpg" or ".jpeg" (JpegQuality 1..100);
     // ".jp2" raises "Not implemented for class TGBitmap"; others "Unknown format: <ext>". The file
     // is replaced whole or not at all.
     void SaveToFile(const std::string& FileName, int JpegQuality = DefaultJpegQuality);

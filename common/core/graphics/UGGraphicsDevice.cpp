@@ -14,6 +14,7 @@ TGGraphicsDevice* GD = nullptr;
 bool AllowSwitchDisplayModes = true;
 
 TGGraphicsDevice::TGGraphicsDevice(TGObject* AOwner) : TGDeviceState(AOwner) {
+    CheckMainThread("The graphics device");
     if (GD) throw Error("A graphics device already exists");
     FManagedTexturesStorage = std::make_unique<TGManagedTexturesStorage>();
     FDefaultPoolTextureLocker = new TGDefaultPoolTextureLocker(this);
@@ -26,6 +27,7 @@ TGGraphicsDevice::TGGraphicsDevice(TGObject* AOwner) : TGDeviceState(AOwner) {
 }
 
 TGGraphicsDevice::~TGGraphicsDevice() {
+    CheckMainThread("The graphics device");
     // Objects of the device that hold backend objects go first, while GD still answers.
     TGSprite::Finalize();
     TGObject::Free(FCommonRT);
@@ -216,14 +218,11 @@ void TGGraphicsDevice::SaveLastFrame(const std::string& FileName) {
     Bitmap.SaveToFile(FileName, 100);
 }
 
-void TGGraphicsDevice::MakeScreenshot() {
-    auto NameOf = [](int Number) { return Format("screenshot%.4d.jpg", Number); };
-    int Number = 0;
-    while (Number < 9999 && std::filesystem::exists(NameOf(Number)))
-        ++Number;
-    const std::string FileName = NameOf(Number);
+std::string TGGraphicsDevice::MakeScreenshot(const std::string& Folder) {
+    const std::string FileName = ScreenshotFileName(Folder);
     SaveLastFrame(FileName);
     ODS("Saved screenshot " + FileName);
+    return FileName;
 }
 
 // --- State stack ---------------------------------------------------------------------------------

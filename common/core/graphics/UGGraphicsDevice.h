@@ -74,9 +74,9 @@ class TGGraphicsDevice : public TGDeviceState, public IGFrameSink {
     void Erase() override { Erase(FDefaultClearColor); }
     // Clears the colour target to Color and the depth to 1.
     void Erase(TGColor Color);
-    // Writes the frame just drawn as "screenshotNNNN.jpg" in the current folder: the first
-    // number from 0000 whose file does not exist, 9999 when all do.
-    void MakeScreenshot() override;
+    // Writes the frame just drawn as "screenshotNNNN.jpg" (quality 100) in Folder: the first
+    // number from 0000 whose file does not exist, 9999 when all do. Answers the file's name.
+    std::string MakeScreenshot(const std::string& Folder) override;
     // The frame just drawn as PNG or JPEG (quality 100), by the extension.
     void SaveLastFrame(const std::string& FileName) override;
 

@@ -109,9 +109,10 @@ void TGSprite::EndBatch() {
 
 // --- TGSpriteBatch ------------------------------------------------------------------------------
 
-TGSpriteBatch::TGSpriteBatch(TGObject* AOwner)
-    : TGObject(AOwner),
-      FVB(new TGVertexBuffer(this, CFVFDiffuseTex, CMaxSprites * 6, sizeof(TGDiffuseTexVertex))) {}
+TGSpriteBatch::TGSpriteBatch(TGObject* AOwner) : TGObject(AOwner) {
+    CheckMainThread("A sprite batch");
+    FVB = new TGVertexBuffer(this, CFVFDiffuseTex, CMaxSprites * 6, sizeof(TGDiffuseTexVertex));
+}
 
 void TGSpriteBatch::Add(const TGRectFloat& Rect, const TGMatrix& Matrix, TGBlending Blending, TGColor Color,
                         TGTexture* Texture) {
@@ -171,9 +172,11 @@ void TGSpriteBatch::Flush() {
             } Corners[6] = {{0, H, U0, V1}, {W, H, U1, V1}, {0, 0, U0, V0},
                             {0, 0, U0, V0}, {W, H, U1, V1}, {W, 0, U1, V0}};
             for (const auto& C : Corners) {
-                // The half-pixel shift puts texel centres on pixel centres.
-                const TGVector P = VecTransform(TGVector{C.X - 0.5f, C.Y - 0.5f, 0}, S.Matrix);
-                *Vertices++ = {P.X, P.Y, P.Z, S.Color, C.U, C.V};
+                // The half-pixel shift puts texel centres on pixel centres. It is a shift of whole
+                // screen pixels, so it comes after the sprite's matrix: before it, a stretched
+                // picture would move by the stretch factor times half a pixel.
+                const TGVector P = VecTransform(TGVector{C.X, C.Y, 0}, S.Matrix);
+                *Vertices++ = {P.X - 0.5f, P.Y - 0.5f, P.Z, S.Color, C.U, C.V};
             }
         }
     }

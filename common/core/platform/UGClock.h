@@ -18,6 +18,10 @@ public:
     virtual std::int64_t GetMilliseconds() = 0;
     // Gives up the processor for about Milliseconds.
     virtual void Sleep(int Milliseconds) = 0;
+    // Gives up the processor until the counter (QueryCounter) reaches Deadline; returns at once
+    // when it has. The wake-up is late by the scheduler's latency only (well under a millisecond
+    // on Linux), never early, so a frame timer can sleep to just before a frame is due.
+    virtual void SleepUntil(std::int64_t Deadline) = 0;
     // A short busy-wait step between counter reads: a few processor pause hints.
     virtual void SpinPause() = 0;
 };
@@ -29,18 +33,26 @@ public:
     std::int64_t GetCounterFrequency() override { return 1000000000; }
     std::int64_t GetMilliseconds() override;
     void Sleep(int Milliseconds) override;
+    // clock_nanosleep on CLOCK_MONOTONIC to the absolute deadline: no drift from the time spent
+    // computing it, and interrupted sleeps resume towards the same deadline.
+    void SleepUntil(std::int64_t Deadline) override;
     void SpinPause() override;
 };
 
-// A clock that moves only when told: Sleep and SpinPause advance it by the time they stand for,
-// so a loop that waits on it ends without real waiting. Counter ticks are microseconds.
+// A clock that moves only when told: Sleep, SleepUntil and SpinPause advance it by the time they
+// stand for, so a loop that waits on it ends without real waiting. Counter ticks are
+// microseconds.
 class TGFakeClock : public IGClock {
 public:
     bool QueryCounter(std::int64_t& Value) override;
     std::int64_t GetCounterFrequency() override { return 1000000; }
     std::int64_t GetMilliseconds() override { return FMicroseconds / 1000; }
     void Sleep(int Milliseconds) override;
-    void SpinPause() override { FMicroseconds += FSpinStep; }
+    void SleepUntil(std::int64_t Deadline) override;
+    void SpinPause() override {
+        ++FSpinCount;
+        FMicroseconds += FSpinStep;
+    }
 
     void Advance(std::int64_t Microseconds) { FMicroseconds += Microseconds; }
     void AdvanceMs(std::int64_t Milliseconds) { FMicroseconds += Milliseconds * 1000; }
@@ -52,6 +64,10 @@ public:
     // The sleeps asked for, in order, so that tests can check how a wait was made.
     int GetSleepCount() const { return FSleepCount; }
     int GetLastSleep() const { return FLastSleep; }
+    // SleepUntil calls and the deadline of the last one (counter ticks).
+    int GetSleepUntilCount() const { return FSleepUntilCount; }
+    std::int64_t GetLastDeadline() const { return FLastDeadline; }
+    int GetSpinCount() const { return FSpinCount; }
 
 private:
     std::int64_t FMicroseconds = 1000000; // not 0, so that "never" and "at start" differ
@@ -59,6 +75,9 @@ private:
     bool FCounterBroken = false;
     int FSleepCount = 0;
     int FLastSleep = 0;
+    int FSleepUntilCount = 0;
+    std::int64_t FLastDeadline = 0;
+    int FSpinCount = 0;
 };
 
 // The process's clock: the system clock unless a test installed another. Never null.

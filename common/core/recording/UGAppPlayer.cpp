@@ -32,8 +32,16 @@ void TGPlayerTimer::Wait(float Speed, std::int64_t TickCount) {
     if (TickCount <= FTickCount) return;
     if (!(Speed > 0)) Speed = 1.0f;
     const double Target = Now() + double(TickCount - FTickCount) * 0.001 / double(Speed);
-    while (Target - Now() > SleepGain)
-        Clock().Sleep(1);
+    if (FUsePC) {
+        // One sleep to an absolute deadline, then the spin covers only the last SleepGain.
+        const std::int64_t WakeAt =
+            std::llround((Target - SleepGain) * double(Clock().GetCounterFrequency()));
+        std::int64_t Counter = 0;
+        if (Clock().QueryCounter(Counter) && Counter < WakeAt) Clock().SleepUntil(WakeAt);
+    } else {
+        while (Target - Now() > SleepGain)
+            Clock().Sleep(1);
+    }
     if (FUsePC) {
         const double Frequency = double(Clock().GetCounterFrequency());
         const std::int64_t Goal = std::llround(Target * Frequency);
@@ -48,70 +56,6 @@ void TGPlayerTimer::Wait(float Speed, std::int64_t TickCount) {
 namespace {
 
 bool PlaybackFailed = false;
-
-// The commands of a recording, with how many tokens each needs (its name
-// counted): a line that lacks a number is damaged, not a command with zeros.
-struct TGCommandShape {
-    const char* Name;
-    int Tokens;
-    std::int32_t MaxP1; // P1 must lie in 0..MaxP1 (keys, buttons, tick counts);
-                        // -1: any value
-};
-constexpr TGCommandShape CommandShapes[] = {
-    {"AppActivate", 1, -1},  {"AppDeactivate", 1, -1},   {"KeyDown", 2, 255},      {"KeyPress", 2, 255},
-    {"KeyUp", 2, 255},       {"MouseDown", 2, mbMiddle}, {"MouseUp", 2, mbMiddle}, {"MouseMove", 3, -1},
-    {"MouseWheelUp", 1, -1}, {"MouseWheelDown", 1, -1},  {"DblClick", 1, -1},      {"Idle", 2, INT32_MAX},
-    {"Draw", 2, INT32_MAX},  {"RandSeed", 2, -1},        {"Data", 2, -1},
-};
-
-int CountTokens(const std::string& Line) {
-    int Count = 0;
-    bool InToken = false;
-    for (const char C : Line) {
-        const bool Blank = static_cast<unsigned char>(C) <= 32;
-        if (!Blank && !InToken) ++Count;
-        InToken = !Blank;
-    }
-    return Count;
-}
-
-// Keeps its own class: the recording is damaged, as opposed to an error of the
-// game while it replays.
-class EDamagedRecording : public Exception {
-public:
-    using Exception::Exception;
-};
-
-[[noreturn]] void Damaged(int LineNumber, const std::string& Line) {
-    const std::string Shown = Line.size() <= 60 ? Line : Line.substr(0, 60) + "...";
-    throw EDamagedRecording(Format("Line %d of the recording is damaged: \"%s\"", LineNumber, Shown.c_str()));
-}
-
-// The next command of Reader, checked against the command table; false at the
-// end.
-bool ReadCheckedCommand(TGRecordingReader& Reader, TPlaybackCommand& Command) {
-    std::string Line;
-    do {
-        if (!Reader.ReadLine(Line)) {
-            Command = TPlaybackCommand{};
-            return false;
-        }
-    } while (CountTokens(Line) == 0);
-    const int LineNumber = Reader.GetLineNumber();
-    try {
-        TGRecordingReader LineReader(Line);
-        ReadPlaybackCommand(LineReader, Command);
-    } catch (const std::exception&) {
-        Damaged(LineNumber, Line);
-    }
-    for (const TGCommandShape& Shape : CommandShapes) {
-        if (Command.Cmd != Shape.Name) continue;
-        if (CountTokens(Line) < Shape.Tokens) Damaged(LineNumber, Line);
-        if (Shape.MaxP1 >= 0 && (Command.P1 < 0 || Command.P1 > Shape.MaxP1)) Damaged(LineNumber, Line);
-        return true;
-    }
-    throw EDamagedRecording("Unknown command: " + Command.Cmd);
-}
 
 std::unique_ptr<TGRecordingReader> OpenRecording(const std::string& FileName) {
     return std::make_unique<TGRecordingReader>(std::make_unique<TGFileStream>(FileName, fmOpenRead));
@@ -147,7 +91,7 @@ void TGAppPlayer::Unhook() {
 }
 
 bool TGAppPlayer::ReadCommand(TPlaybackCommand& Command) {
-    return ReadCheckedCommand(*FFile, Command);
+    return ReadCheckedPlaybackCommand(*FFile, Command);
 }
 
 std::int64_t TGAppPlayer::ReadEndTime() {
@@ -155,7 +99,7 @@ std::int64_t TGAppPlayer::ReadEndTime() {
     std::int64_t Result = 0;
     TPlaybackCommand Command;
     try {
-        for (int Index = 0; ReadCheckedCommand(*Reader, Command); ++Index) {
+        for (int Index = 0; ReadCheckedPlaybackCommand(*Reader, Command); ++Index) {
             // Header lines further down are damage that playback stops at.
             if (Index >= 2 && (Command.Cmd == "RandSeed" || Command.Cmd == "Data")) break;
             if (Command.Cmd == "Draw" || Command.Cmd == "Idle") Result = Command.P1;
@@ -178,11 +122,11 @@ void TGAppPlayer::SetupEnvironment() {
     FFile = OpenRecording(FDemoFile);
     FFileOpened = true;
     TPlaybackCommand Command;
-    if (!ReadCheckedCommand(*FFile, Command) || Command.Cmd != "RandSeed")
+    if (!ReadCheckedPlaybackCommand(*FFile, Command) || Command.Cmd != "RandSeed")
         throw Error(
             Format("The recording \"%s\" does not start with its \"RandSeed\" line", FDemoFile.c_str()));
     RandSeed = static_cast<std::uint32_t>(Command.P1);
-    if (!ReadCheckedCommand(*FFile, Command) || Command.Cmd != "Data" || Command.StrPar.empty())
+    if (!ReadCheckedPlaybackCommand(*FFile, Command) || Command.Cmd != "Data" || Command.StrPar.empty())
         throw Error(Format("The recording \"%s\" has no \"Data\" line after its seed", FDemoFile.c_str()));
     TGAppInfo Info;
     Info.SetPlaybackMode(true);
@@ -340,6 +284,8 @@ bool TGAppPlayer::EatCommand(bool& DrawOrIdle) {
         Next->KeyDown(std::uint8_t(C.P1));
     } else if (Cmd == "KeyPress") {
         Next->KeyPress(char(C.P1));
+    } else if (Cmd == "AppClose") {
+        Next->AppClose();
     } else {
         // "RandSeed" and "Data" belong to the header only.
         throw EDamagedRecording("Unknown command: " + Cmd);

@@ -28,9 +28,9 @@ public:
     explicit TGPlayerTimer(IGClock* Clock = nullptr) : FClock(Clock) {}
 
     // Waits (TickCount - the last wait's tick count) milliseconds divided by
-    // Speed; returns at once when TickCount is not above the last one. Sleeps in
-    // 1 ms steps while more than SleepGain remain and spins on the counter for
-    // the rest. A speed that is not positive counts as real time.
+    // Speed; returns at once when TickCount is not above the last one. Sleeps to
+    // SleepGain before the end and spins on the counter for the rest (1 ms sleeps
+    // on the millisecond clock). A speed that is not positive counts as real time.
     void Wait(float Speed, std::int64_t TickCount);
 
     // The tick count of the last wait; 0 before the first.
