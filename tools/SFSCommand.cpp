@@ -5,6 +5,7 @@
 #include "UGNumbers.h"
 #include "UGSFS.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -57,17 +58,6 @@ bool WantsHelp(const std::vector<std::string>& Args) {
     return false;
 }
 
-std::string FormatTime(std::int32_t DosTime) {
-    const std::int64_t Time = SFSDosToUnixTime(DosTime);
-    if (Time < 0) return "-";
-    const auto Value = static_cast<std::time_t>(Time);
-    std::tm Local{};
-    localtime_r(&Value, &Local);
-    char Text[32];
-    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Local);
-    return Text;
-}
-
 // Calls Visit(path, entry) for every entry below Folder, a folder before what it holds.
 template <typename TVisit>
 void Walk(const TGSFSArchive& Archive, const std::string& Folder, const TVisit& Visit) {
@@ -106,21 +96,92 @@ int Pack(const std::vector<std::string>& Args) {
     return 0;
 }
 
+// Text padded with spaces to Width, on the left (AlignRight) or on the right; never cut.
+void AppendPadded(std::string& Out, std::string_view Text, std::size_t Width, bool AlignRight) {
+    const std::size_t Pad = Text.size() < Width ? Width - Text.size() : 0;
+    if (AlignRight) Out.append(Pad, ' ');
+    Out.append(Text);
+    if (!AlignRight) Out.append(Pad, ' ');
+}
+
+void AppendNumber(std::string& Out, std::uint64_t Value, std::size_t Width) {
+    char Digits[24];
+    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+    AppendPadded(Out, std::string_view(Digits, static_cast<std::size_t>(End - Digits)), Width, true);
+}
+
+// One line of the listing, appended to Out as "%12llu %12llu  %-12s %-19s  %s" would print it:
+// sizes, method, time and path; folders show "-" for the sizes and end with "\". Lines are
+// formatted by hand: a listing prints one per entry, and printf's parsing was a good part of it.
+// The archive hands out stamps in local time already: their fields are printed as they are,
+// without a round trip through the time zone for every entry.
+void AppendListLine(std::string& Out, std::string_view Path, const TGSFSEntryInfo& Entry,
+                    const TGSFSContentInfo* Content) {
+    if (!Content) {
+        AppendPadded(Out, "-", 12, true);
+        Out += ' ';
+        AppendPadded(Out, "-", 12, true);
+        Out += "  ";
+        AppendPadded(Out, "folder", 12, false);
+    } else {
+        AppendNumber(Out, Content->ContentSize, 12);
+        Out += ' ';
+        AppendNumber(Out, Content->StoredSize, 12);
+        Out += "  ";
+        const TGSFSLevelInfo* Level = SFSLevelInfo(Content->CompressionLevel);
+        AppendPadded(Out, Level ? Level->Name : "raw", 12, false);
+    }
+    Out += ' ';
+    std::tm Local{};
+    if (SFSDecodeDosTime(Entry.Time, Local)) {
+        // Every field is in range once decoded: a year of 1980 to 2107, two digits for the rest.
+        char Time[19] = {};
+        const auto Put = [&](std::size_t At, int Value, int Digits) {
+            for (int I = Digits - 1; I >= 0; --I, Value /= 10)
+                Time[At + static_cast<std::size_t>(I)] = static_cast<char>('0' + Value % 10);
+        };
+        Put(0, Local.tm_year + 1900, 4);
+        Time[4] = '-';
+        Put(5, Local.tm_mon + 1, 2);
+        Time[7] = '-';
+        Put(8, Local.tm_mday, 2);
+        Time[10] = ' ';
+        Put(11, Local.tm_hour, 2);
+        Time[13] = ':';
+        Put(14, Local.tm_min, 2);
+        Time[16] = ':';
+        Put(17, Local.tm_sec, 2);
+        Out.append(Time, sizeof Time);
+    } else {
+        AppendPadded(Out, "-", 19, false);
+    }
+    Out += "  ";
+    Out.append(Path);
+    Out.append(Content ? "\n" : "\\\n");
+}
+
+// The whole tree in one pass over the directory: paths are built once per folder, each file's
+// sizes come from its first pages (VisitTree), and the output goes out in large writes.
 int List(const std::string& FileName) {
     const auto Archive = TGSFSArchive::Open(FileName);
-    std::printf("%12s %12s  %-12s %-19s  %s\n", "Content", "Stored", "Method", "Modified", "Path");
-    Walk(*Archive, {}, [&](const std::string& Path, const TGSFSEntryInfo& Entry) {
-        if (Entry.IsDirectory) {
-            std::printf("%12s %12s  %-12s %-19s  %s\\\n", "-", "-", "folder", FormatTime(Entry.Time).c_str(),
-                        Path.c_str());
-            return;
-        }
-        const TGSFSContentInfo Info = Archive->GetContentInfo(Path);
-        const TGSFSLevelInfo* Level = SFSLevelInfo(Info.CompressionLevel);
-        std::printf("%12llu %12llu  %-12s %-19s  %s\n", static_cast<unsigned long long>(Info.ContentSize),
-                    static_cast<unsigned long long>(Info.StoredSize), Level ? Level->Name : "raw",
-                    FormatTime(Entry.Time).c_str(), Path.c_str());
-    });
+    constexpr std::size_t FlushAt = 256 * 1024;
+    std::string Out;
+    Out.reserve(FlushAt + 1024);
+    const auto Flush = [&] {
+        if (!Out.empty() && std::fwrite(Out.data(), 1, Out.size(), stdout) != Out.size())
+            throw EWriteError("cannot write the listing");
+        Out.clear();
+    };
+    char Title[96];
+    std::snprintf(Title, sizeof Title, "%12s %12s  %-12s %-19s  %s\n", "Content", "Stored", "Method",
+                  "Modified", "Path");
+    Out += Title;
+    Archive->VisitTree(
+        [&](std::string_view Path, const TGSFSEntryInfo& Entry, const TGSFSContentInfo* Content) {
+            AppendListLine(Out, Path, Entry, Content);
+            if (Out.size() >= FlushAt) Flush();
+        });
+    Flush();
     return 0;
 }
 
@@ -164,6 +225,10 @@ int RunSFSCommand(const std::vector<std::string>& Args) {
         std::fputs(Help, stdout);
         return 0;
     }
+    // Only pack takes options.
+    if (Action != "pack")
+        for (std::size_t I = 1; I < Args.size(); ++I)
+            if (Args[I].starts_with("-")) return UsageError("unknown option " + Args[I]);
     try {
         if (Action == "pack") return Pack(Args);
         if (Action == "extract") {

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +208,13 @@ const std::vector<TGDamage>& Damages() {
         {"page map damaged", [](TGImage& I) { I.Data(I.MapPage(eBig))[5] ^= 1; }, "big.bin",
          "check value mismatch (error -11)"},
         {"data page damaged", [](TGImage& I) { *I.Stored(eBig, 5000) ^= 0x10; }, "big.bin",
+         "check value mismatch (error -11)"},
+        // A small entry's two pages are checked whole, also where its bytes do not reach.
+        {"page map damaged where no page number is used",
+         [](TGImage& I) { I.Data(I.MapPage(eSmall))[500] ^= 1; }, "Folder\\a.txt",
+         "check value mismatch (error -11)"},
+        {"data page damaged after the stored bytes",
+         [](TGImage& I) { I.Data(I.DataPage(eSmall, 0))[DataSize - 1] ^= 0x10; }, "Folder\\a.txt",
          "check value mismatch (error -11)"},
         {"CRC-16 page check",
          [](TGImage& I) {
@@ -403,4 +414,73 @@ TEST(TGSFSDamageTest, TreesDeeperThanAnyPathAreRefused) {
     } catch (const ESFSError& E) {
         EXPECT_STREQ(E.what(), "fixture: directory entry 1024 (\"d\") lies deeper than 1024 levels");
     }
+}
+
+// The listing describes every file from the pages it reads (for a small entry its map page and its
+// one data page, viewed in place when the archive is a mapped file): damage there must give the
+// message reading gives, whether the archive is a file or bytes in memory. Damage only decoding
+// finds (compressed bytes, block check values, PPMd) leaves the listing whole; damage in pages the
+// listing does not read may leave it whole too, and otherwise gives reading's message.
+TEST(TGSFSDamageTest, ListingChecksWhatItReadsFromFileAndMemory) {
+    const std::string FileName =
+        (std::filesystem::temp_directory_path() / ("gw-sfs-listing-" + std::to_string(::getpid()) + ".sfs"))
+            .string();
+    const auto Listing = [&](const std::string& Bytes, bool FromFile) {
+        std::unique_ptr<TGSFSArchive> Archive;
+        if (FromFile) {
+            std::ofstream(FileName, std::ios::binary | std::ios::trunc) << Bytes;
+            Archive = TGSFSArchive::Open(FileName);
+        } else {
+            Archive = Open(Bytes);
+        }
+        std::string Lines;
+        Archive->VisitTree(
+            [&](std::string_view Path, const TGSFSEntryInfo& Entry, const TGSFSContentInfo* Content) {
+                EXPECT_EQ(Entry.IsDirectory, Content == nullptr);
+                Lines += std::string(Path) +
+                         (Content ? " " + std::to_string(Content->ContentSize) + " " +
+                                        std::to_string(Content->StoredSize) + " " +
+                                        std::to_string(Content->CompressionLevel) + " " +
+                                        std::to_string(Content->BlockCount)
+                                  : "\\") +
+                         "\n";
+            });
+        return Lines;
+    };
+
+    for (const bool FromFile : {false, true}) {
+        SCOPED_TRACE(FromFile ? "from a file" : "from memory");
+        const auto Good = Open(GoodArchive());
+        const std::uint64_t SmallStored = Good->GetContentInfo("Folder\\a.txt").StoredSize;
+        ASSERT_LE(SmallStored, DataSize) << "a.txt must fit one data page";
+        const std::uint64_t BigStored = Good->GetContentInfo("big.bin").StoredSize;
+        EXPECT_EQ(Listing(GoodArchive(), FromFile),
+                  "Folder\\\nFolder\\Sub\\\nFolder\\a.txt 3000 " + std::to_string(SmallStored) + " 2 1\n" +
+                      "big.bin 1100000 " + std::to_string(BigStored) + " 2 2\ne.txt 0 0 -1 0\n");
+
+        for (const TGDamage& Damage : Damages()) {
+            if (!Damage.Entry) continue;
+            SCOPED_TRACE(Damage.What);
+            TGImage Image;
+            Damage.Damage(Image);
+            const std::string Message = Damage.Message;
+            // Every page of a.txt is read for the listing; of big.bin only those that hold its map
+            // and block headers, so damage further in may or may not be seen.
+            const bool AllPagesRead = std::string(Damage.Entry) == "Folder\\a.txt";
+            const bool OnlyDecodingFinds = !AllPagesRead || Message.find("LoadBlock") != std::string::npos ||
+                                           Message.find("PPMd") != std::string::npos;
+            try {
+                const std::string Lines = Listing(Image.Bytes, FromFile);
+                EXPECT_TRUE(OnlyDecodingFinds) << "listed:\n" << Lines;
+                EXPECT_NE(Lines.find(std::string(Damage.Entry) + " "), std::string::npos) << Lines;
+            } catch (const ESFSError& E) {
+                EXPECT_TRUE(!OnlyDecodingFinds || !AllPagesRead) << E.what();
+                const std::string Expected = (FromFile ? FileName : "fixture") + ": " + Damage.Entry + ": ";
+                EXPECT_EQ(std::string(E.what()).rfind(Expected, 0), 0u) << E.what();
+                EXPECT_NE(Message.size(), 0u);
+                EXPECT_NE(std::string(E.what()).find(Message), std::string::npos) << E.what();
+            }
+        }
+    }
+    std::filesystem::remove(FileName);
 }

@@ -96,6 +96,102 @@ TEST(TGSFSFormatTest, TimeStampsConvertBetweenFileTimesAndDosStamps) {
     EXPECT_EQ(SFSDosToUnixTime(41 << 25 | 6 << 21 | 0 << 16), -1); // day 0
 }
 
+// Sets TZ for the test's scope and puts the previous value back.
+class TGTimeZone {
+public:
+    explicit TGTimeZone(const char* Zone) {
+        if (const char* Previous = std::getenv("TZ")) FPrevious = Previous;
+        ::setenv("TZ", Zone, 1);
+        ::tzset();
+    }
+    ~TGTimeZone() {
+        if (FPrevious.empty())
+            ::unsetenv("TZ");
+        else
+            ::setenv("TZ", FPrevious.c_str(), 1);
+        ::tzset();
+    }
+
+private:
+    std::string FPrevious;
+};
+
+std::int32_t DosOf(int Year, int Month, int Day, int Hour, int Minute, int Second) {
+    return (Year - 1980) << 25 | Month << 21 | Day << 16 | Hour << 11 | Minute << 5 | Second / 2;
+}
+
+TEST(TGSFSFormatTest, DosStampsAreLocalTimeOfTheZoneOutsideUTC) {
+    struct Case {
+        const char* Zone;
+        std::int32_t Dos;
+        std::int64_t Unix;
+    } Cases[] = {
+        // Summer and winter time of central Europe and of the American east coast, and a zone
+        // half an hour off, written as POSIX rules and as zone files.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", DosOf(2021, 6, 15, 14, 34, 56), 1623760496},
+        {"Europe/Berlin", DosOf(2021, 6, 15, 14, 34, 56), 1623760496},
+        {"Europe/Berlin", DosOf(2021, 1, 10, 9, 0, 0), 1610265600},
+        {"EST5EDT,M3.2.0,M11.1.0", DosOf(2021, 1, 10, 3, 0, 0), 1610265600},
+        {"America/New_York", DosOf(2021, 6, 15, 8, 34, 56), 1623760496},
+        {"<+0530>-5:30", DosOf(2021, 6, 15, 18, 4, 56), 1623760496},
+        // Just after the spring change (02:00 -> 03:00 local, 01:00 UTC) and just after the
+        // autumn change back (03:00 -> 02:00 local, 01:00 UTC).
+        {"Europe/Berlin", DosOf(2021, 3, 28, 3, 0, 0), 1616893200},
+        {"Europe/Berlin", DosOf(2021, 10, 31, 3, 0, 0), 1635645600},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << C.Zone << " " << C.Unix);
+        const TGTimeZone Zone(C.Zone);
+        EXPECT_EQ(SFSDosToUnixTime(C.Dos), C.Unix);
+        EXPECT_EQ(SFSUnixTimeToDos(C.Unix), C.Dos);
+        const std::int64_t FileTime = (C.Unix + 11644473600LL) * 10000000LL;
+        EXPECT_EQ(SFSFileTimeToDos(FileTime), C.Dos);
+        EXPECT_EQ(SFSDosToFileTime(C.Dos), FileTime);
+    }
+}
+
+TEST(TGSFSFormatTest, DosStampsConvertAsTheCLibraryDoesAllYearRound) {
+    // Every day of a year with a change of the clock both ways, at times around the changes: the
+    // conversion agrees with mktime wherever the local time exists once.
+    for (const char* ZoneName : {"Europe/Berlin", "America/New_York", "Australia/Sydney"}) {
+        SCOPED_TRACE(ZoneName);
+        const TGTimeZone Zone(ZoneName);
+        int Checked = 0;
+        for (std::int64_t Day = 0; Day < 366; ++Day) {
+            for (const int Seconds : {0, 3600 + 1800, 2 * 3600 + 1800, 3 * 3600, 12 * 3600 + 2094, 86398}) {
+                const std::time_t Moment = static_cast<std::time_t>(1609459200 + Day * 86400 + Seconds);
+                std::tm Local{};
+                ASSERT_NE(::localtime_r(&Moment, &Local), nullptr);
+                const std::int32_t Dos = SFSUnixTimeToDos(Moment);
+                std::tm Fields{};
+                ASSERT_TRUE(SFSDecodeDosTime(Dos, Fields));
+                std::tm ForMktime = Fields;
+                const std::time_t Reference = std::mktime(&ForMktime);
+                // A local time that the autumn change repeats has two answers; both are right.
+                std::tm Earlier{}, Later{};
+                const std::time_t Before = Reference - 3600, After = Reference + 3600;
+                ::localtime_r(&Before, &Earlier);
+                ::localtime_r(&After, &Later);
+                const bool Repeated =
+                    (Earlier.tm_hour == Fields.tm_hour && Earlier.tm_mday == Fields.tm_mday) ||
+                    (Later.tm_hour == Fields.tm_hour && Later.tm_mday == Fields.tm_mday);
+                const std::int64_t Ours = SFSDosToUnixTime(Dos);
+                std::tm Back{};
+                const std::time_t OursTime = static_cast<std::time_t>(Ours);
+                ASSERT_NE(::localtime_r(&OursTime, &Back), nullptr);
+                EXPECT_EQ(Back.tm_hour * 3600 + Back.tm_min * 60 + Back.tm_sec,
+                          Fields.tm_hour * 3600 + Fields.tm_min * 60 + Fields.tm_sec)
+                    << Day << " " << Seconds;
+                if (!Repeated) {
+                    EXPECT_EQ(Ours, static_cast<std::int64_t>(Reference)) << Day << " " << Seconds;
+                    ++Checked;
+                }
+            }
+        }
+        EXPECT_GT(Checked, 2000);
+    }
+}
+
 TEST(TGSFSFormatTest, RecordsEncodeAndDecodeAtTheirOffsets) {
     TGSFSDirectoryElement Element;
     Element.FirstMapPageNo = 17;

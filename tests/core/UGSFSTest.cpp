@@ -83,6 +83,33 @@ void ExpectSameTree(const TGSFSArchive& Archive, const std::string& Folder, cons
     EXPECT_EQ(InArchive, OnDisk) << "in folder \"" << Folder << "\"";
 }
 
+// VisitTree hands out the tree in List's order, a folder before what it holds, with the paths,
+// kinds and sizes of the files on disk.
+void ExpectSameListing(const TGSFSArchive& Archive, const fs::path& Expected) {
+    std::vector<std::string> Walked;
+    const auto Walk = [&](const auto& Self, const std::string& Folder) -> void {
+        for (const TGSFSEntryInfo& Entry : Archive.List(Folder)) {
+            Walked.push_back(Folder.empty() ? Entry.Name : Folder + "\\" + Entry.Name);
+            if (Entry.IsDirectory) Self(Self, Walked.back());
+        }
+    };
+    Walk(Walk, "");
+    std::vector<std::string> Visited;
+    Archive.VisitTree(
+        [&](std::string_view Path, const TGSFSEntryInfo& Entry, const TGSFSContentInfo* Content) {
+            Visited.emplace_back(Path);
+            std::string OnDisk(Path);
+            std::replace(OnDisk.begin(), OnDisk.end(), '\\', '/');
+            SCOPED_TRACE(OnDisk);
+            ASSERT_EQ(Entry.IsDirectory, fs::is_directory(Expected / OnDisk));
+            ASSERT_EQ(Content == nullptr, Entry.IsDirectory);
+            if (!Content) return;
+            EXPECT_EQ(Content->ContentSize, fs::file_size(Expected / OnDisk));
+            EXPECT_EQ(Content->StoredSize, Entry.Size);
+        });
+    EXPECT_EQ(Visited, Walked);
+}
+
 class TGSFSFixtureTest : public testing::TestWithParam<const char*> {};
 
 } // namespace
@@ -95,6 +122,7 @@ TEST_P(TGSFSFixtureTest, ReadsEveryEntryAsTheIndependentWriterStoredIt) {
     ASSERT_TRUE(Folder.Make(GetParam()));
     const auto Archive = TGSFSArchive::Open(Folder / (std::string(GetParam()) + ".sfs"));
     ExpectSameTree(*Archive, "", Folder / (std::string(GetParam()) + ".expected"));
+    ExpectSameListing(*Archive, Folder / (std::string(GetParam()) + ".expected"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TGSFSFixtureTest, testing::Values("Standard", "Stubbed", "Small"));

@@ -208,6 +208,82 @@ TEST(TGSFSWriterTest, EntryStreamsAreReadOnlyAndSeekable) {
     EXPECT_TRUE(Stream->ReadAll() == Content.substr(524289));
 }
 
+// A memory stream that counts the reads made of it, as system calls on a file would be.
+class TGCountingStream : public TGMemoryStream {
+public:
+    TGCountingStream(std::string Bytes, int* Reads) : TGMemoryStream(std::move(Bytes)), FReads(Reads) {}
+    std::size_t Read(void* Buffer, std::size_t Count) override {
+        ++*FReads;
+        return TGMemoryStream::Read(Buffer, Count);
+    }
+
+private:
+    int* FReads;
+};
+
+TEST(TGSFSWriterTest, PagesThatFollowEachOtherAreReadInOneCall) {
+    // The writer stores each file's pages one after another: reading a file takes a few reads
+    // whatever its length, not one per page.
+    struct Case {
+        const char* Name;
+        std::size_t Size;
+        int Level;
+        int MaxReads; // map page, first page, the rest (a compressed file: a block at a time)
+    } Cases[] = {
+        {"Raw.bin", 400 * 1024, sfsNone, 4},        // 101 pages
+        {"Packed.xml", 1500 * 1024, zlibNormal, 6}, // 2 blocks
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGSFSWriteOptions Options;
+        Options.CompressionLevel = C.Level;
+        TGSFSWriter Writer(Options);
+        const std::string Content = C.Level == sfsNone ? Noise(C.Size, 3) : Text(C.Size, 3);
+        Writer.AddFile("Other.txt", "before");
+        Writer.AddFile(C.Name, Content);
+        Writer.AddFile("After.txt", "after");
+        int Reads = 0;
+        const auto Archive = TGSFSArchive::Open(
+            std::make_unique<TGCountingStream>(Writer.SaveToString(), &Reads), "memory.sfs");
+        Reads = 0;
+        EXPECT_TRUE(Archive->ReadAll(C.Name) == Content);
+        EXPECT_LE(Reads, C.MaxReads);
+        // Through a stream, in pieces that cross pages: the same bytes.
+        const auto Stream = Archive->OpenStream(C.Name);
+        std::string Back;
+        std::string Piece(70000, '\0');
+        while (const std::size_t Got = Stream->Read(Piece.data(), Piece.size()))
+            Back.append(Piece, 0, Got);
+        EXPECT_TRUE(Back == Content);
+    }
+}
+
+TEST(TGSFSWriterTest, DamageInsideAReadRunNamesItsPage) {
+    TGSFSWriteOptions Options;
+    Options.CompressionLevel = sfsNone;
+    TGSFSWriter Writer(Options);
+    const std::string Content = Noise(20 * 4064, 4);
+    Writer.AddFile("Raw.bin", Content);
+    std::string Bytes = Writer.SaveToString();
+    const auto Clean = OpenBytes(Bytes);
+    ASSERT_TRUE(Clean->ReadAll("Raw.bin") == Content);
+    // The content's byte 10 * 4064 + 5 is the 6th data byte of its 11th page: find it in the
+    // file and change it, which the page's check value must catch.
+    const std::string Marker = Content.substr(10 * 4064, 64);
+    const std::size_t At = Bytes.find(Marker);
+    ASSERT_NE(At, std::string::npos);
+    Bytes[At + 5] = static_cast<char>(Bytes[At + 5] ^ 0x55);
+    const std::int64_t PageNo = static_cast<std::int64_t>(At - 280) / 4096;
+    const auto Damaged = OpenBytes(Bytes);
+    try {
+        Damaged->ReadAll("Raw.bin");
+        ADD_FAILURE() << "no exception";
+    } catch (const ESFSError& E) {
+        const std::string Expected = "Raw.bin: page " + std::to_string(PageNo) + ": check value mismatch";
+        EXPECT_NE(std::string(E.what()).find(Expected), std::string::npos) << E.what();
+    }
+}
+
 TEST(TGSFSWriterTest, PacksAndExtractsFolderTreesOnDisk) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();

@@ -11,6 +11,7 @@
 #include "UGStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,9 @@ class TGSFSPageMapCache;
 // raises ESFSError naming the file, never crashes, loops or allocates beyond the file's size.
 // Streams from OpenStream keep what they need of the archive alive and may outlive it, but share
 // its file handle: use them from the archive's thread.
+// An archive opened by file name maps its files into memory, where single pages are checked in
+// place: a part file must not be cut short while the archive is open (archives are replaced whole
+// by renaming, never rewritten in place), or reading its lost pages faults.
 class TGSFSArchive {
 public:
     // Opens the archive file (scanning past a stub, following further part files in the same
@@ -95,12 +99,29 @@ public:
     // are described, not refused. Raises as ReadAll for missing, folder or damaged entries.
     TGSFSContentInfo GetContentInfo(std::string_view Path) const;
 
+    // Visit(Path, Entry, Content) for one entry of VisitTree: Path runs from the root
+    // ("Images\a.png") and stays valid during the call only; Content is GetContentInfo's answer
+    // for a file and nullptr for a folder.
+    using TGSFSTreeVisitor = std::function<void(std::string_view Path, const TGSFSEntryInfo& Entry,
+                                                const TGSFSContentInfo* Content)>;
+    // Calls Visit for every entry of the archive, a folder before what it holds, each folder's
+    // entries in stored order (as List gives them). For every file it reads and checks the pages
+    // that GetContentInfo reads, and raises as GetContentInfo does, naming the entry; a whole tree
+    // is described without looking up a path or opening a stream per entry.
+    void VisitTree(const TGSFSTreeVisitor& Visit) const;
+
 private:
     explicit TGSFSArchive(std::shared_ptr<TGSFSPageFile> PageFile);
     // The index of the file entry Path names; raises ESFSError when it is none.
     int FindFileIndex(std::string_view Path) const;
     // Content stream of a file entry; raises ESFSError for damage found while opening.
     std::unique_ptr<TGStream> OpenEntry(int Index, bool RefusePPMd) const;
+    // GetContentInfo of the file entry Index. Stored bytes that fit one data page are described
+    // from that page and its one map page, both checked whole where they lie (no page list, no
+    // stream); larger entries open their stream, which reads every map page and the pages that
+    // hold the stream and block headers.
+    TGSFSContentInfo DescribeEntry(int Index) const;
+    void VisitFolder(int Folder, std::string& Path, const TGSFSTreeVisitor& Visit) const;
 
     std::shared_ptr<TGSFSPageFile> FPageFile;
     std::unique_ptr<TGSFSDirectory> FDirectory;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_set>
 
 namespace {
 
@@ -44,35 +43,37 @@ TGSFSDirectory::TGSFSDirectory(TGSFSPageFile& PageFile) {
     const std::uint32_t PerPage = PageFile.GetPageDataSize() / SFSDirectoryElementSize;
     const std::uint32_t DataSize = PerPage * static_cast<std::uint32_t>(SFSDirectoryElementSize);
     const std::size_t Wanted = static_cast<std::size_t>(H.DIRElementsCount) * SFSDirectoryElementSize;
-    std::vector<std::uint8_t> Page(SFSPageHeaderSize + DataSize);
-    std::vector<std::uint8_t> Data;
-    Data.reserve(Wanted);
-    std::unordered_set<std::int32_t> Visited;
+    std::vector<std::uint8_t> Scratch; // used only where pages are not mapped
+    // Pages are numbered below TOTALPageCount, so a visited-page bitmap stays as small as the file.
+    std::vector<bool> Visited(static_cast<std::size_t>(H.TOTALPageCount));
+    FElements.reserve(static_cast<std::size_t>(H.DIRElementsCount));
+    std::size_t Loaded = 0;
     std::int32_t PageNo = H.DIRFirstPageNo;
     for (std::int32_t I = 0; I < H.DIRPageCount; ++I) {
         TGSFSPageHeader Header;
+        TGSFSPageStatus Status = psOK;
+        const std::uint8_t* Page = nullptr;
         std::string Problem;
         if (PageNo == SFSNoPage) {
             Problem = "the chain of directory pages ends early";
-        } else if (!Visited.insert(PageNo).second) {
+        } else if (PageNo >= 0 && PageNo < H.TOTALPageCount && Visited[static_cast<std::size_t>(PageNo)]) {
             Problem = "the chain of directory pages loops";
-        } else if (const TGSFSPageStatus Status = PageFile.ReadPage(PageNo, DataSize, Page.data(), Header);
-                   Status != psOK) {
+        } else if (Page = PageFile.ViewPage(PageNo, DataSize, Scratch, Header, Status); !Page) {
             Problem = SFSPageProblem(PageNo, Status);
         }
         if (!Problem.empty())
             PageFile.Fail(
                 Format("TDIRManager.Load - can not load page, pageNo = %d (%s)", PageNo, Problem.c_str()));
-        const std::size_t Take = std::min<std::size_t>(DataSize, Wanted - Data.size());
-        Data.insert(Data.end(), Page.begin() + SFSPageHeaderSize, Page.begin() + SFSPageHeaderSize + Take);
+        Visited[static_cast<std::size_t>(PageNo)] = true;
+        const std::size_t Take = std::min<std::size_t>(DataSize, Wanted - Loaded);
+        for (std::size_t Offset = 0; Offset < Take; Offset += SFSDirectoryElementSize) {
+            FElements.push_back(DecodeDirectoryElement(Page + SFSPageHeaderSize + Offset));
+            // Only the page key of password-protected entries lives here, and those are refused.
+            FElements.back().PasswordHeader.clear();
+            FElements.back().PasswordHeader.shrink_to_fit();
+        }
+        Loaded += Take;
         PageNo = Header.NextPageNo;
-    }
-    FElements.reserve(static_cast<std::size_t>(H.DIRElementsCount));
-    for (std::size_t Offset = 0; Offset < Wanted; Offset += SFSDirectoryElementSize) {
-        FElements.push_back(DecodeDirectoryElement(Data.data() + Offset));
-        // Only the page key of password-protected entries lives here, and those are refused.
-        FElements.back().PasswordHeader.clear();
-        FElements.back().PasswordHeader.shrink_to_fit();
     }
     Check(PageFile);
     BuildIndexes();
@@ -150,6 +151,7 @@ void TGSFSDirectory::Check(TGSFSPageFile& PageFile) {
 
 void TGSFSDirectory::BuildIndexes() {
     FChildren.assign(FElements.size() + 1, {});
+    FIndex.reserve(FElements.size());
     for (int I = 0; I < GetCount(); ++I) {
         if (!FReachable[static_cast<std::size_t>(I)]) continue;
         const TGSFSDirectoryElement& E = FElements[static_cast<std::size_t>(I)];

@@ -358,10 +358,10 @@ std::int32_t SFSUnixTimeToDos(std::int64_t UnixTime) {
     return static_cast<std::int32_t>(Date << 16 | Clock);
 }
 
-std::int64_t SFSDosToUnixTime(std::int32_t DosTime) {
-    if (DosTime == 0) return -1;
+bool SFSDecodeDosTime(std::int32_t DosTime, std::tm& Local) {
+    if (DosTime == 0) return false;
     const auto Stamp = static_cast<std::uint32_t>(DosTime);
-    std::tm Local{};
+    Local = std::tm{};
     Local.tm_year = static_cast<int>(Stamp >> 25) + 80;
     Local.tm_mon = static_cast<int>(Stamp >> 21 & 0x0F) - 1;
     Local.tm_mday = static_cast<int>(Stamp >> 16 & 0x1F);
@@ -369,11 +369,43 @@ std::int64_t SFSDosToUnixTime(std::int32_t DosTime) {
     Local.tm_min = static_cast<int>(Stamp >> 5 & 0x3F);
     Local.tm_sec = static_cast<int>(Stamp & 0x1F) * 2;
     Local.tm_isdst = -1;
-    if (Local.tm_mon < 0 || Local.tm_mon > 11 || Local.tm_mday < 1 || Local.tm_hour > 23 ||
-        Local.tm_min > 59 || Local.tm_sec > 58)
-        return -1;
-    const std::time_t Time = std::mktime(&Local);
-    return Time == static_cast<std::time_t>(-1) ? -1 : static_cast<std::int64_t>(Time);
+    return Local.tm_mon >= 0 && Local.tm_mon <= 11 && Local.tm_mday >= 1 && Local.tm_hour <= 23 &&
+           Local.tm_min <= 59 && Local.tm_sec <= 58;
+}
+
+namespace {
+
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar (Month 1..12).
+std::int64_t DaysFromCivil(std::int64_t Year, int Month, int Day) {
+    Year -= Month <= 2 ? 1 : 0;
+    const std::int64_t Era = (Year >= 0 ? Year : Year - 399) / 400;
+    const std::int64_t YearOfEra = Year - Era * 400;
+    const std::int64_t DayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
+    const std::int64_t DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
+    return Era * 146097 + DayOfEra - 719468;
+}
+
+// The local zone's offset from UTC in seconds at a moment. localtime_r reads the zone once per
+// process, where mktime looks it up again on every call (a stat of the zone file each time).
+long UTCOffsetAt(std::int64_t UnixTime) {
+    const auto Time = static_cast<std::time_t>(UnixTime);
+    std::tm Local{};
+    return ::localtime_r(&Time, &Local) ? Local.tm_gmtoff : 0;
+}
+
+} // namespace
+
+std::int64_t SFSDosToUnixTime(std::int32_t DosTime) {
+    std::tm Local{};
+    if (!SFSDecodeDosTime(DosTime, Local)) return -1;
+    const std::int64_t AsUTC = DaysFromCivil(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday) * 86400 +
+                               Local.tm_hour * 3600 + Local.tm_min * 60 + Local.tm_sec;
+    // The offset at the wall-clock time read as UTC is right except within the offset's width of a
+    // change of the zone's offset: the offset at the first guess settles it.
+    const long First = UTCOffsetAt(AsUTC);
+    const std::int64_t Guess = AsUTC - First;
+    const long Second = UTCOffsetAt(Guess);
+    return Second == First ? Guess : AsUTC - Second;
 }
 
 std::int32_t SFSFileTimeToDos(std::int64_t FileTime) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -236,8 +237,12 @@ std::int32_t SFSFileTimeToDos(std::int64_t FileTime);
 std::int64_t SFSDosToFileTime(std::int32_t DosTime);
 // Seconds since 1970 (UTC) <-> DOS stamps in local time; used by folder import and export.
 std::int32_t SFSUnixTimeToDos(std::int64_t UnixTime);
-// -1 when the stamp is 0 or not a valid date.
+// -1 when the stamp is 0 or not a valid date. The zone is read once per process, as
+// localtime_r does: a program that changes TZ afterwards calls tzset.
 std::int64_t SFSDosToUnixTime(std::int32_t DosTime);
+// The fields of a DOS stamp (local time; tm_isdst -1); false when the stamp is 0 or not a valid
+// date, as SFSDosToUnixTime refuses it.
+bool SFSDecodeDosTime(std::int32_t DosTime, std::tm& Local);
 
 // --- Damage found below the archive level ---------------------------------------------------
 

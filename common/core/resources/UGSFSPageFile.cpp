@@ -134,6 +134,8 @@ void TGSFSPageFile::OpenParts(std::unique_ptr<TGStream> First, const TGPartOpene
         const std::int64_t Held = Stream->GetSize() - Part.Physical;
         FLogicalSize =
             Part.LogicalStart + std::clamp<std::int64_t>(Held, 0, Part.LogicalEnd - Part.LogicalStart);
+        if (const auto* Mapped = dynamic_cast<const TGSFSMappedStream*>(Stream.get()))
+            Part.Mapped = Mapped->GetMappedBytes();
         Part.Stream = std::move(Stream);
         FParts.push_back(std::move(Part));
 
@@ -219,10 +221,60 @@ TGSFSPageStatus TGSFSPageFile::ReadPage(std::int32_t PageNo, std::uint32_t DataS
     if (Got < SFSPageHeaderSize) return psShortHeader;
     Header = DecodePageHeader(Page);
     if (Got < Wanted) return psShortData;
+    return CheckPage(Page, DataSize, Header);
+}
+
+const std::uint8_t* TGSFSPageFile::ViewPage(std::int32_t PageNo, std::uint32_t DataSize,
+                                            std::vector<std::uint8_t>& Scratch, TGSFSPageHeader& Header,
+                                            TGSFSPageStatus& Status) {
+    if (PageNo < FHeader.HDRPageCount || PageNo >= FHeader.TOTALPageCount || DataSize > GetPageDataSize()) {
+        Status = psOutOfRange;
+        return nullptr;
+    }
+    const std::int64_t Offset = static_cast<std::int64_t>(PageNo) * FHeader.PageSize;
+    const std::int64_t Wanted = static_cast<std::int64_t>(SFSPageHeaderSize + DataSize);
+    for (const TGPart& Part : FParts) {
+        if (Offset < Part.LogicalStart || Offset >= Part.LogicalEnd) continue;
+        const std::int64_t At = Part.Physical + (Offset - Part.LogicalStart);
+        // A page that crosses into the next part, or lies beyond what was mapped, is read.
+        if (Offset + Wanted > Part.LogicalEnd || At + Wanted > static_cast<std::int64_t>(Part.Mapped.size()))
+            break;
+        const std::uint8_t* Page = Part.Mapped.data() + At;
+        Status = CheckPage(Page, DataSize, Header);
+        return Status == psOK ? Page : nullptr;
+    }
+    Scratch.resize(static_cast<std::size_t>(Wanted));
+    Status = ReadPage(PageNo, DataSize, Scratch.data(), Header);
+    return Status == psOK ? Scratch.data() : nullptr;
+}
+
+TGSFSPageStatus TGSFSPageFile::CheckPage(const std::uint8_t* Page, std::uint32_t DataSize,
+                                         TGSFSPageHeader& Header) {
+    Header = DecodePageHeader(Page);
     const std::uint8_t* Data = Page + SFSPageHeaderSize;
     if (Header.CrcType == ctXor && SFSXorCheck(Data, DataSize) != Header.CRC) return psCheckMismatch;
     if (Header.CrcType == ctCrc16 && SFSCrc16(Data, DataSize) != (Header.CRC & 0xFFFF))
         return psCheckMismatch;
     if (Header.EncType != 0) return psEncrypted;
+    return psOK;
+}
+
+TGSFSPageStatus TGSFSPageFile::ReadPages(std::int32_t FirstPageNo, std::size_t Count, std::uint8_t* Pages,
+                                         std::int32_t& FailedPageNo) {
+    FailedPageNo = FirstPageNo;
+    if (FirstPageNo < FHeader.HDRPageCount || FirstPageNo >= FHeader.TOTALPageCount || Count == 0 ||
+        Count > static_cast<std::size_t>(FHeader.TOTALPageCount - FirstPageNo))
+        return psOutOfRange;
+    const std::size_t PageSize = GetPageSize();
+    const std::size_t Got =
+        ReadLogical(static_cast<std::int64_t>(FirstPageNo) * FHeader.PageSize, Pages, Count * PageSize);
+    for (std::size_t I = 0; I < Count; ++I) {
+        FailedPageNo = FirstPageNo + static_cast<std::int32_t>(I);
+        if (Got < I * PageSize + SFSPageHeaderSize) return psShortHeader;
+        if (Got < (I + 1) * PageSize) return psShortData;
+        TGSFSPageHeader Header;
+        const TGSFSPageStatus Status = CheckPage(Pages + I * PageSize, GetPageDataSize(), Header);
+        if (Status != psOK) return Status;
+    }
     return psOK;
 }

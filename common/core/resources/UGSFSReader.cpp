@@ -6,9 +6,15 @@
 #include "UGSFSPageFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -18,15 +24,20 @@ const char* const InvalidMapPage = "TUserFilePageMapManager.GetMaps - Invalid pa
 
 using TGPageList = std::vector<std::int32_t>;
 
-// An entry's stored bytes, read page by page through its page map. The last page read is kept,
-// so that reading a file front to back or its block headers one after another reads each page
-// once.
+// An entry's stored bytes, read through its page map. Pages that follow each other in the
+// archive as they do in the entry are read in one call, up to MaxRunBytes at a time; the last
+// page read is kept, so that reading a file front to back or its block headers one after another
+// reads each page once.
 class TGSFSStoredBytes {
 public:
+    // Enough to take a compressed block of the largest level in a few calls, small enough to
+    // keep per stream.
+    static constexpr std::size_t MaxRunBytes = 1024 * 1024;
+
     TGSFSStoredBytes(std::shared_ptr<TGSFSPageFile> PageFile, std::shared_ptr<const TGPageList> Pages,
                      std::uint64_t Size)
         : FPageFile(std::move(PageFile)), FPages(std::move(Pages)), FSize(Size),
-          FDataSize(FPageFile->GetPageDataSize()), FPage(SFSPageHeaderSize + FDataSize) {}
+          FDataSize(FPageFile->GetPageDataSize()), FPageSize(FPageFile->GetPageSize()) {}
 
     std::uint64_t GetSize() const { return FSize; }
 
@@ -38,9 +49,18 @@ public:
         while (Count > 0) {
             const std::size_t Index = static_cast<std::size_t>(Offset / FDataSize);
             const std::size_t InPage = static_cast<std::size_t>(Offset % FDataSize);
+            const std::size_t Last = static_cast<std::size_t>((Offset + Count - 1) / FDataSize);
+            const std::size_t Run = Index == FLoaded ? 1 : RunLength(Index, Last);
+            if (Run > 1) {
+                const std::size_t Done = ReadRun(Index, Run, InPage, Buffer, Count);
+                Buffer += Done;
+                Offset += Done;
+                Count -= Done;
+                continue;
+            }
             Load(Index);
             const std::size_t Piece = std::min<std::size_t>(Count, FDataSize - InPage);
-            std::memcpy(Buffer, FPage.data() + SFSPageHeaderSize + InPage, Piece);
+            std::memcpy(Buffer, FPage + SFSPageHeaderSize + InPage, Piece);
             Buffer += Piece;
             Offset += Piece;
             Count -= Piece;
@@ -48,13 +68,45 @@ public:
     }
 
 private:
+    // How many of the pages Index..Last lie one after another in the archive, from Index on.
+    std::size_t RunLength(std::size_t Index, std::size_t Last) const {
+        const TGPageList& Pages = *FPages;
+        const std::size_t Limit = std::max<std::size_t>(1, MaxRunBytes / FPageSize);
+        std::size_t Run = 1;
+        while (Run < Limit && Index + Run <= Last && Pages[Index + Run] == Pages[Index + Run - 1] + 1)
+            ++Run;
+        return Run;
+    }
+
+    // Reads the Run pages from Index in one call and copies from InPage of the first on, at most
+    // Count bytes; keeps the last page. Answers the bytes copied.
+    std::size_t ReadRun(std::size_t Index, std::size_t Run, std::size_t InPage, std::uint8_t* Buffer,
+                        std::size_t Count) {
+        FLoaded = SIZE_MAX;
+        FRun.resize(Run * FPageSize);
+        std::int32_t Failed = 0;
+        const TGSFSPageStatus Status = FPageFile->ReadPages((*FPages)[Index], Run, FRun.data(), Failed);
+        if (Status != psOK) throw ESFSDamage(SFSPageProblem(Failed, Status));
+        std::size_t Done = 0;
+        for (std::size_t I = 0; I < Run && Done < Count; ++I) {
+            const std::size_t From = I == 0 ? InPage : 0;
+            const std::size_t Piece = std::min<std::size_t>(Count - Done, FDataSize - From);
+            std::memcpy(Buffer + Done, FRun.data() + I * FPageSize + SFSPageHeaderSize + From, Piece);
+            Done += Piece;
+        }
+        FPage = FRun.data() + (Run - 1) * FPageSize;
+        FLoaded = Index + Run - 1;
+        return Done;
+    }
+
     void Load(std::size_t Index) {
         if (Index == FLoaded) return;
         FLoaded = SIZE_MAX;
         const std::int32_t PageNo = (*FPages)[Index];
         TGSFSPageHeader Header;
-        const TGSFSPageStatus Status = FPageFile->ReadPage(PageNo, FDataSize, FPage.data(), Header);
-        if (Status != psOK) throw ESFSDamage(SFSPageProblem(PageNo, Status));
+        TGSFSPageStatus Status = psOK;
+        FPage = FPageFile->ViewPage(PageNo, FDataSize, FScratch, Header, Status);
+        if (!FPage) throw ESFSDamage(SFSPageProblem(PageNo, Status));
         FLoaded = Index;
     }
 
@@ -62,8 +114,85 @@ private:
     std::shared_ptr<const TGPageList> FPages;
     std::uint64_t FSize;
     std::uint32_t FDataSize;
-    std::vector<std::uint8_t> FPage;
+    std::uint32_t FPageSize;
+    // The page last read (header, then data): in the archive's mapped bytes, in FRun or in FScratch.
+    const std::uint8_t* FPage = nullptr;
+    std::vector<std::uint8_t> FScratch;
+    std::vector<std::uint8_t> FRun;
     std::size_t FLoaded = SIZE_MAX;
+};
+
+// An archive file read with positioned reads: one system call per read, no seeks, no stdio
+// buffer copying pages twice. Read-only.
+//
+// The file is also mapped into memory, so that single pages are checked where they lie instead of
+// being copied (see TGSFSMappedStream): listing an archive touches two pages of every file. Archives
+// are replaced whole by renaming, never rewritten in place, so the mapped bytes stay those of the
+// file opened; a file cut short by another program while open would fault on access.
+class TGSFSFileReader : public TGStream, public TGSFSMappedStream {
+public:
+    explicit TGSFSFileReader(const std::string& FileName) : FFileName(FileName) {
+        // The file stream's checks and messages (missing file, no permission, a folder).
+        { TGFileStream Check(FileName, fmOpenRead); }
+        FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FHandle < 0) throw EFOpenError(Failure("open", errno));
+        struct stat Info {};
+        // Without a mapping (a pipe, a file system that cannot map) every page is read instead.
+        if (::fstat(FHandle, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0 &&
+            static_cast<std::uint64_t>(Info.st_size) <= SIZE_MAX) {
+            void* Address =
+                ::mmap(nullptr, static_cast<std::size_t>(Info.st_size), PROT_READ, MAP_SHARED, FHandle, 0);
+            if (Address != MAP_FAILED)
+                FMapped = {static_cast<const std::uint8_t*>(Address), static_cast<std::size_t>(Info.st_size)};
+        }
+    }
+    ~TGSFSFileReader() override {
+        if (!FMapped.empty()) ::munmap(const_cast<std::uint8_t*>(FMapped.data()), FMapped.size());
+        if (FHandle >= 0) ::close(FHandle);
+    }
+
+    std::span<const std::uint8_t> GetMappedBytes() const override { return FMapped; }
+
+    std::size_t Read(void* Buffer, std::size_t Count) override {
+        std::size_t Done = 0;
+        while (Done < Count) {
+            const ssize_t Got = ::pread(FHandle, static_cast<std::uint8_t*>(Buffer) + Done, Count - Done,
+                                        static_cast<off_t>(FPosition + static_cast<std::int64_t>(Done)));
+            if (Got < 0 && errno == EINTR) continue;
+            if (Got < 0) throw EReadError(Failure("read", errno));
+            if (Got == 0) break;
+            Done += static_cast<std::size_t>(Got);
+        }
+        FPosition += static_cast<std::int64_t>(Done);
+        return Done;
+    }
+    std::size_t Write(const void*, std::size_t) override { throw EWriteError(Failure("write", EBADF)); }
+    void SetSize(std::int64_t) override { throw EWriteError(Failure("write", EBADF)); }
+    std::int64_t Seek(std::int64_t Offset, TGSeekOrigin Origin) override {
+        const std::int64_t Base = Origin == soFromBeginning ? 0
+                                  : Origin == soFromCurrent ? FPosition
+                                                            : GetSize();
+        std::int64_t Position = 0;
+        if (__builtin_add_overflow(Base, Offset, &Position) || Position < 0)
+            throw EStreamError("Stream seek error");
+        FPosition = Position;
+        return FPosition;
+    }
+    std::int64_t GetSize() override {
+        struct stat Info {};
+        if (::fstat(FHandle, &Info) != 0) throw EReadError(Failure("read", errno));
+        return static_cast<std::int64_t>(Info.st_size);
+    }
+
+private:
+    std::string Failure(const char* What, int Code) const {
+        return Format("Cannot %s file \"%s\". %s", What, FFileName.c_str(), std::strerror(Code));
+    }
+
+    std::string FFileName;
+    int FHandle = -1;
+    std::int64_t FPosition = 0;
+    std::span<const std::uint8_t> FMapped;
 };
 
 // The content of one file entry: raw stored bytes or a block stream decoded one block at a time.
@@ -232,7 +361,28 @@ std::unique_ptr<TGStream> OpenSiblingPart(const fs::path& Folder, const std::str
             }
         if (Path.empty()) return nullptr;
     }
-    return std::make_unique<TGFileStream>(Path.string(), fmOpenRead);
+    return std::make_unique<TGSFSFileReader>(Path.string());
+}
+
+// Page PageNo of a map chain, checked; Fail (which raises) receives the problem.
+template <typename TFail>
+const std::uint8_t* ViewMapPage(TGSFSPageFile& PageFile, std::int32_t PageNo,
+                                std::vector<std::uint8_t>& Scratch, TGSFSPageHeader& Header,
+                                const TFail& Fail) {
+    if (PageNo == SFSNoPage) Fail(InvalidMapPage);
+    TGSFSPageStatus Status = psOK;
+    const std::uint8_t* Page = PageFile.ViewPage(PageNo, PageFile.GetPageDataSize(), Scratch, Header, Status);
+    if (!Page) Fail(Format("%s (map %s)", InvalidMapPage, SFSPageProblem(PageNo, Status).c_str()));
+    return Page;
+}
+
+// The data page number at Entry of a map page, which must be a page of the archive's page space.
+template <typename TFail>
+std::int32_t CheckedDataPage(const TGSFSArchiveHeader& H, const std::uint8_t* Entry, const TFail& Fail) {
+    const auto DataPage = static_cast<std::int32_t>(GetLE32(Entry));
+    if (DataPage < H.HDRPageCount || DataPage >= H.TOTALPageCount)
+        Fail(Format("%s (data page %d)", InvalidMapPage, DataPage));
+    return DataPage;
 }
 
 TGSFSEntryInfo MakeInfo(const TGSFSDirectoryElement& E) {
@@ -278,7 +428,7 @@ std::unique_ptr<TGSFSArchive> TGSFSArchive::Open(const std::string& FileName) {
     const fs::path Folder = fs::path(FileName).parent_path();
     try {
         auto PageFile = std::make_shared<TGSFSPageFile>(
-            std::make_unique<TGFileStream>(FileName, fmOpenRead), FileName,
+            std::make_unique<TGSFSFileReader>(FileName), FileName,
             [Folder](const std::string& Name) { return OpenSiblingPart(Folder, Name); });
         return std::unique_ptr<TGSFSArchive>(new TGSFSArchive(std::move(PageFile)));
     } catch (const ESFSError&) {
@@ -358,22 +508,14 @@ std::unique_ptr<TGStream> TGSFSArchive::OpenEntry(int Index, bool RefusePPMd) co
         const TGSFSArchiveHeader& H = FPageFile->GetHeader();
         auto List = std::make_shared<TGPageList>();
         List->reserve(Count);
-        std::vector<std::uint8_t> Page(SFSPageHeaderSize + DataSize);
+        std::vector<std::uint8_t> Scratch;
         std::int32_t PageNo = E.FirstMapPageNo;
         for (std::size_t Map = 0; Map < MapCount; ++Map) {
-            if (PageNo == SFSNoPage) Fail(InvalidMapPage);
             TGSFSPageHeader Header;
-            const TGSFSPageStatus Status = FPageFile->ReadPage(PageNo, DataSize, Page.data(), Header);
-            if (Status != psOK)
-                Fail(Format("%s (map %s)", InvalidMapPage, SFSPageProblem(PageNo, Status).c_str()));
+            const std::uint8_t* Page = ViewMapPage(*FPageFile, PageNo, Scratch, Header, Fail);
             const std::size_t Take = std::min<std::size_t>(PerMap, Count - List->size());
-            for (std::size_t I = 0; I < Take; ++I) {
-                const auto DataPage =
-                    static_cast<std::int32_t>(GetLE32(Page.data() + SFSPageHeaderSize + 4 * I));
-                if (DataPage < H.HDRPageCount || DataPage >= H.TOTALPageCount)
-                    Fail(Format("%s (data page %d)", InvalidMapPage, DataPage));
-                List->push_back(DataPage);
-            }
+            for (std::size_t I = 0; I < Take; ++I)
+                List->push_back(CheckedDataPage(H, Page + SFSPageHeaderSize + 4 * I, Fail));
             PageNo = Header.NextPageNo;
         }
         Pages = List;
@@ -397,6 +539,71 @@ std::unique_ptr<TGStream> TGSFSArchive::OpenStream(std::string_view Path) const 
 }
 
 TGSFSContentInfo TGSFSArchive::GetContentInfo(std::string_view Path) const {
-    const std::unique_ptr<TGStream> Stream = OpenEntry(FindFileIndex(Path), false);
-    return static_cast<TGSFSContentStream&>(*Stream).GetInfo();
+    return DescribeEntry(FindFileIndex(Path));
+}
+
+TGSFSContentInfo TGSFSArchive::DescribeEntry(int Index) const {
+    const TGSFSDirectoryElement& E = FDirectory->GetElement(Index);
+    const std::uint32_t DataSize = FPageFile->GetPageDataSize();
+    const auto Size = static_cast<std::uint64_t>(E.FileSize);
+    if (E.EncMethod != 0 || Size > DataSize) {
+        const std::unique_ptr<TGStream> Stream = OpenEntry(Index, false);
+        return static_cast<TGSFSContentStream&>(*Stream).GetInfo();
+    }
+    // Stored bytes that fit one data page: its one map page and the data page are viewed and
+    // checked exactly as opening the stream reads them, without building a page list or a stream.
+    TGSFSContentInfo Info;
+    Info.StoredSize = Info.ContentSize = Size;
+    if (Size == 0) return Info;
+    const auto Fail = [&](const std::string& Problem) {
+        throw ESFSError(GetFileName(), FDirectory->GetPath(Index) + ": " + Problem);
+    };
+    std::vector<std::uint8_t> MapScratch, DataScratch; // used only where pages are not mapped
+    TGSFSPageHeader Header;
+    const std::uint8_t* Map = ViewMapPage(*FPageFile, E.FirstMapPageNo, MapScratch, Header, Fail);
+    const std::int32_t DataPage = CheckedDataPage(FPageFile->GetHeader(), Map + SFSPageHeaderSize, Fail);
+    TGSFSPageStatus Status = psOK;
+    const std::uint8_t* Page = FPageFile->ViewPage(DataPage, DataSize, DataScratch, Header, Status);
+    if (!Page) Fail(SFSPageProblem(DataPage, Status));
+    const std::uint8_t* Stored = Page + SFSPageHeaderSize;
+    if (!TGSFSBlockTable::IsBlockStream(Stored, Size)) return Info;
+    try {
+        const TGSFSBlockTable Blocks(
+            [&](std::uint64_t Offset, std::uint8_t* Buffer, std::size_t Count) {
+                if (Offset > Size || Count > Size - Offset)
+                    throw ESFSDamage("read past the end of the stored bytes");
+                std::memcpy(Buffer, Stored + Offset, Count);
+            },
+            Size);
+        Info.ContentSize = Blocks.GetContentSize();
+        Info.CompressionLevel = Blocks.GetLevel();
+        Info.BlockCount = static_cast<std::uint32_t>(Blocks.GetBlocks().size());
+    } catch (const ESFSDamage& Damage) {
+        Fail(Damage.Message());
+    }
+    return Info;
+}
+
+void TGSFSArchive::VisitTree(const TGSFSTreeVisitor& Visit) const {
+    std::string Path;
+    VisitFolder(TGSFSDirectory::Root, Path, Visit);
+}
+
+void TGSFSArchive::VisitFolder(int Folder, std::string& Path, const TGSFSTreeVisitor& Visit) const {
+    const std::size_t Prefix = Path.size();
+    for (const int Index : FDirectory->GetChildren(Folder)) {
+        const TGSFSDirectoryElement& E = FDirectory->GetElement(Index);
+        Path.resize(Prefix);
+        if (Prefix > 0) Path += '\\';
+        Path += E.FileName;
+        const TGSFSEntryInfo Info = MakeInfo(E);
+        if (Info.IsDirectory) {
+            Visit(Path, Info, nullptr);
+            VisitFolder(Index, Path, Visit);
+        } else {
+            const TGSFSContentInfo Content = DescribeEntry(Index);
+            Visit(Path, Info, &Content);
+        }
+    }
+    Path.resize(Prefix);
 }
