@@ -54,23 +54,43 @@ int RunGame(IGWindowHost& Host, const TGameOptions& Options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SetReportProgram("gloamwick");
+    const auto Fail = [](std::string_view Message) {
+        std::fprintf(stderr, "%s\n", FormatReport("gloamwick", Message).c_str());
+    };
     TGameOptions Options;
     try {
         Options = ParseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& E) {
-        std::fprintf(stderr, "gloamwick: %s\n", E.what());
+        Fail(ReportText(E));
+        std::fputs(GameShortUsage, stderr);
         return 2;
     }
     if (Options.Help) {
         std::fputs(GameUsage, stdout);
         return 0;
     }
-    TGAppInfo::SetBaseFolder(Options.DataFolder);
+    SetStrictDataErrors(Options.Strict);
+    std::string DataFolder = Options.DataFolder;
+    if (DataFolder.empty()) {
+        const std::vector<std::string> Candidates = GameDataCandidates(TGAppInfo::GetBaseFolder());
+        DataFolder = FindGameData(Candidates);
+        if (DataFolder.empty()) {
+            // The program knows its own version without any game data.
+            if (Options.Version) {
+                std::printf("gloamwick %s\n", GW_VERSION);
+                return 0;
+            }
+            Fail(NoGameDataMessage(Candidates));
+            return 1;
+        }
+    }
+    TGAppInfo::SetBaseFolder(DataFolder);
     if (Options.Version) {
         try {
             return PrintVersion();
         } catch (const std::exception& E) {
-            std::fprintf(stderr, "gloamwick: %s\n", E.what());
+            Fail(ReportText(E));
             return 1;
         }
     }
@@ -88,7 +108,7 @@ int main(int argc, char** argv) {
         else
             Host = std::make_unique<TGSDLWindowHost>(GameTitle);
     } catch (const std::exception& E) {
-        std::fprintf(stderr, "gloamwick: %s (--headless runs without a display)\n", E.what());
+        Fail(ReportText(E) + " (--headless runs without a display)");
         return 1;
     }
     Host->SetTitle(GameTitle);

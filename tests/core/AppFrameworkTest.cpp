@@ -21,6 +21,7 @@ TEST(CommandLineTest, SwitchesAreMatchedIgnoringCaseAndTheLastModeWins) {
         bool NoSound;
         std::string FileName;
         std::string URL;
+        std::vector<std::string> Unknown = {};
     };
     const Case Cases[] = {
         {{}, mRun, false, "", ""},
@@ -34,7 +35,8 @@ TEST(CommandLineTest, SwitchesAreMatchedIgnoringCaseAndTheLastModeWins) {
         {{"-url", "scripts\\Test.js", "-t"}, mPlayTest, false, "", "scripts\\Test.js"},
         {{"-url"}, mRun, false, "", ""},
         {{"-file", "-r"}, mRun, false, "-r", ""}, // the next argument is the name, whatever it is
-        {{"--data", "x", "nosound", "-x"}, mRun, false, "", ""},
+        // Anything else changes nothing, and is listed for the program to refuse.
+        {{"--data", "x", "nosound", "-X", "-p"}, mPlayBack, false, "", "", {"--data", "x", "nosound", "-X"}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(::testing::PrintToString(C.Args));
@@ -43,6 +45,7 @@ TEST(CommandLineTest, SwitchesAreMatchedIgnoringCaseAndTheLastModeWins) {
         EXPECT_EQ(Line.NoSound, C.NoSound);
         EXPECT_EQ(Line.FileName, C.FileName);
         EXPECT_EQ(Line.PlaytestScriptURL, C.URL);
+        EXPECT_EQ(Line.Unknown, C.Unknown);
     }
 }
 

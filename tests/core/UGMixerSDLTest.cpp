@@ -1,6 +1,7 @@
 // The SDL output through SDL's disk driver, which writes the mix to a file instead of a sound
 // card: a tone played through it arrives in the file.
 #include "UGMixerSDL.h"
+#include "UGError.h"
 #include "UGMixerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,30 @@ TEST(UGMixerSDLTest, NoSoundGivesTheSilentDevice) {
     const std::string Wav = mixertest::SineWav(1000, 0.1);
     EXPECT_EQ(Mixer->SampleLoad(Wav.data(), Wav.size(), 1), 0u);
     EXPECT_EQ(TGMixer::GetLastError(), mxeNotAvail);
+}
+
+// Without any output the application's mixer is the silent one, said once in one line; later
+// requests do not ask the drivers again.
+TEST(UGMixerSDLTest, NoOutputPlaysSilentlyAndSaysSoOnce) {
+    std::vector<std::string> Lines;
+    const TGODSHook Previous = SetODSHook([&](std::string_view Line) { Lines.emplace_back(Line); });
+    setenv("SDL_AUDIODRIVER", "gw-no-such-driver", 1);
+    ForgetNoSoundOutput();
+    auto First = OpenOutputMixer(false);
+    // Asking the drivers again would find the one that exists now: it is not asked.
+    unsetenv("SDL_AUDIODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto Second = OpenOutputMixer(false);
+    unsetenv("SDL_AUDIODRIVER");
+    ForgetNoSoundOutput();
+    SetODSHook(Previous);
+    const std::string Wav = mixertest::SineWav(1000, 0.1);
+    for (auto* Mixer : {First.get(), Second.get()}) {
+        EXPECT_EQ(Mixer->SampleLoad(Wav.data(), Wav.size(), 1), 0u);
+        EXPECT_EQ(TGMixer::GetLastError(), mxeNotAvail);
+    }
+    ASSERT_EQ(Lines.size(), 1u);
+    EXPECT_EQ(Lines[0].rfind("gloamwick: no sound output (", 0), 0u) << Lines[0];
+    EXPECT_NE(Lines[0].find("gw-no-such-driver"), std::string::npos) << Lines[0];
+    EXPECT_EQ(Lines[0].substr(Lines[0].size() - 17), "): running silent") << Lines[0];
 }

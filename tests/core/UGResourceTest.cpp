@@ -70,8 +70,49 @@ TEST_F(ResourceTest, ABrokenFileBecomesOneSharedStub) {
     EXPECT_STREQ(Stub->ClassName(), "TDoc");
     EXPECT_EQ(static_cast<TDoc*>(Stub)->Title, "");
     ASSERT_EQ(Log.size(), 1u);
-    EXPECT_EQ(Log[0].rfind("Creating stub for \"Broken.doc\" due to error \"", 0), 0u) << Log[0];
+    EXPECT_EQ(
+        Log[0].rfind("gloamwick: win\\Broken.doc:1: Creating stub for \"Broken.doc\" due to error \"", 0), 0u)
+        << Log[0];
     EXPECT_EQ(Errors, (std::vector<std::string>{"Broken.doc"}));
+}
+
+// Every stub names the document's file, the line of the element read last (or of the parse
+// error), and the engine's own stub message with the reason.
+TEST_F(ResourceTest, StubsNameTheDocumentAndTheLine) {
+    Common->Put("win\\Misspelt.doc", "<?xml version=\"1.0\"?>\n<!-- a window -->\n<Doc\n  Titel=\"typo\"/>");
+    Common->Put("win\\LinksNowhere.doc", "<!-- x -->\r\n\r\n<Doc Title=\"a\" LinkURL=\"Nowhere.doc\"/>");
+    Common->Put("win\\Unclosed.doc", "<Doc Title=\"a\">\n\n<Doc>\n</Doc>");
+    Common->Put("win\\LinksBroken.doc", "<Doc Title=\"b\"\n LinkURL=\"Sub\\Misspelt.doc\"/>");
+    Common->Put("win\\Sub\\Misspelt.doc", "\n<Doc/>");
+    struct Case {
+        const char* URL;
+        const char* Expected;
+    };
+    const Case Cases[] = {
+        {"Misspelt.doc", "gloamwick: win\\Misspelt.doc:3: Creating stub for \"Misspelt.doc\" due to error "
+                         "\"Attribute \"Title\" not found\""},
+        {"linksnowhere.doc",
+         "gloamwick: win\\linksnowhere.doc:3: Creating stub for \"linksnowhere.doc\" due to "
+         "error \"Resource \"Nowhere.doc\" not found\""},
+        {"Unclosed.doc", "gloamwick: win\\Unclosed.doc:4: Creating stub for \"Unclosed.doc\" due to error "
+                         "\"Unclosed.doc: "},
+        // A broken document that another one links to is the broken one's fault; the linking
+        // document loads with the stub.
+        {"LinksBroken.doc",
+         "gloamwick: win\\Sub\\Misspelt.doc:2: Creating stub for \"Sub\\Misspelt.doc\" due "
+         "to error \"Attribute \"Title\" not found\""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.URL);
+        std::vector<std::string> Lines;
+        const TGDataErrorHook Previous =
+            SetDataErrorHook([&](std::string_view Line) { Lines.emplace_back(Line); });
+        Library.GetResource(C.URL);
+        SetDataErrorHook(Previous);
+        ASSERT_EQ(Lines.size(), 1u);
+        EXPECT_EQ(Lines[0].substr(0, std::string_view(C.Expected).size()), C.Expected) << Lines[0];
+    }
+    EXPECT_EQ(Library.Get<TDoc>("LinksBroken.doc")->Title, "b");
 }
 
 TEST_F(ResourceTest, TheCurrentDepositoryComesBeforeTheCommonOne) {

@@ -220,6 +220,27 @@ TEST(TGXMLNodeTest, BrokenDocumentsRaiseNamingTheDocument) {
     EXPECT_THROW(Parse(Deep), EXMLError);
 }
 
+TEST(TGXMLNodeTest, ElementsKnowTheLineOfTheirStartTag) {
+    // LF and CR LF line ends, a declaration, a comment, an attribute on a later line, a CDATA
+    // section with line breaks, and non-ASCII text before an element.
+    auto Root = Parse("<?xml version=\"1.0\"?>\n<!-- one\ntwo -->\r\n<R\n  a=\"1\">\n"
+                      "  <C><![CDATA[x\ny\nz]]></C>\n  <T>\xC3\xA9\xC3\xA9</T><D\n/>\n</R>");
+    EXPECT_EQ(Root->GetLine(), 4);
+    EXPECT_EQ(Root->FindChild("C")->GetLine(), 6);
+    EXPECT_EQ(Root->FindChild("T")->GetLine(), 9);
+    EXPECT_EQ(Root->FindChild("D")->GetLine(), 9);
+    // Copies keep the lines; elements made in code have none.
+    TGPtr<TGXMLNode> Copy(static_cast<TGXMLNode*>(Root->Clone(nullptr)));
+    EXPECT_EQ(Copy->FindChild("D")->GetLine(), 9);
+    EXPECT_EQ(Root->AddChild("New")->GetLine(), 0);
+
+    // A document that does not parse leaves the line of the fault as the place of the error.
+    TGDataDocumentScope Document("cfg\\Broken.cfg");
+    TGXMLNode Broken;
+    EXPECT_THROW(Broken.LoadFromString("<a>\n<b>\n</a>", "cfg\\Broken.cfg"), EXMLError);
+    EXPECT_EQ(Document.GetLine(), 3);
+}
+
 TEST(TGXMLNodeTest, AssignCopiesTheWholeTree) {
     auto Source = Parse("<R a=\"1\"><C b=\"2\"><D>text</D></C><E/></R>");
     TGPtr<TGXMLNode> Copy(static_cast<TGXMLNode*>(Source->Clone(nullptr)));

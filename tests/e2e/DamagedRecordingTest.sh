@@ -26,7 +26,7 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r name make expect <<< "$entry"
   bash -c "$make" > "$work/$name.rec"
-  timeout 60 "$game" --data "$demo" --headless -p -file "$work/$name.rec" > "$work/$name.txt" 2>&1
+  timeout 60 "$game" --data "$demo" --headless --strict -p -file "$work/$name.rec" > "$work/$name.txt" 2>&1
   code=$?
   [[ $code == 124 ]] && fail "$name: the replay hung"
   [[ $code -ge 128 ]] && fail "$name: the replay crashed ($code): $(cat "$work/$name.txt")"

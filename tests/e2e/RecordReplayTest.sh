@@ -11,13 +11,13 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 export GLOAMWICK_DATA_HOME=$work/home
 
-timeout 60 "$game" --data "$demo" --headless -r -file "$work/run.rec" --frames 120 \
+timeout 60 "$game" --data "$demo" --headless --strict -r -file "$work/run.rec" --frames 120 \
   --screenshot "$work/recorded.png" > "$work/record.txt" 2>&1 || fail "recording: $(cat "$work/record.txt")"
 [[ -s "$work/run.rec" ]] || fail "no recording written"
 head -c 9 "$work/run.rec" | grep -q "RandSeed " || fail "the recording does not start with its seed"
 [[ $(grep -c "^Draw " "$work/run.rec") -ge 120 ]] || fail "fewer Draw lines than frames"
 for speed in 1 100; do
-  timeout 60 "$game" --data "$demo" --headless -p -file "$work/run.rec" --speed $speed \
+  timeout 60 "$game" --data "$demo" --headless --strict -p -file "$work/run.rec" --speed $speed \
     --screenshot "$work/replayed-$speed.png" > "$work/replay-$speed.txt" 2>&1 \
     || fail "replay at speed $speed: $(cat "$work/replay-$speed.txt")"
   cmp -s "$work/recorded.png" "$work/replayed-$speed.png" || fail "the replay at speed $speed ends on another frame"

@@ -16,7 +16,7 @@ cp -r "$demo/VersionInfo.xml" "$demo/Resources" "$work/folder/"
 # Enough frames for the first window's fade and show effects to end, so that both last frames are
 # the window at rest whatever the timing of the frames.
 for kind in archive folder; do
-  GLOAMWICK_DATA_HOME="$work/home-$kind" "$game" --data "$work/$kind" --headless --frames 200 \
+  GLOAMWICK_DATA_HOME="$work/home-$kind" "$game" --data "$work/$kind" --headless --strict --frames 200 \
     --screenshot "$work/$kind.png" > "$work/$kind.out" 2>&1 || fail "$kind: exit code $? $(cat "$work/$kind.out")"
 done
 cmp -s "$work/archive.png" "$work/folder.png" || fail "the last frames differ"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's title music reaches the sound output: the game runs with SDL's disk audio driver and
-# the captured output holds sound; "-nosound" and --headless runs write no output and no error.
+# the captured output holds sound; "-nosound" and --headless runs write no output and no error; a
+# machine whose sound device cannot be opened plays silently and says so in one line.
 # Usage: TitleMusicTest.sh GAME DEMO_DATA
 set -uo pipefail
 game=$1
@@ -28,7 +29,7 @@ run() { # NAME ARGS...
   local name=$1
   shift
   SDL_DISKAUDIOFILE="$work/$name.raw" GLOAMWICK_DATA_HOME="$work/home-$name" \
-    "$game" --data "$demo" --frames 90 "$@" > "$work/$name.out" 2>&1 || fail "$name: exit code $? $(cat "$work/$name.out")"
+    "$game" --data "$demo" --strict --frames 90 "$@" > "$work/$name.out" 2>&1 || fail "$name: exit code $? $(cat "$work/$name.out")"
   # Libraries may complain about the environment; the game itself must not report anything.
   grep -q "Bass error\|Hidden Object\|Exception" "$work/$name.out" && fail "$name: $(cat "$work/$name.out")"
   return 0
@@ -43,5 +44,14 @@ ASAN_OPTIONS=$asan_windowed run nosound -nosound
 run headless --headless
 for name in nosound headless; do
   [[ ! -s "$work/$name.raw" ]] || fail "$name wrote sound output"
+done
+# No sound device: SDL's ALSA driver asked for a device that does not exist (ALSA itself prints
+# its complaints unless the game quiets them), and SDL's answer to an unknown driver.
+for driver in alsa nosuchdriver; do
+  SDL_AUDIODRIVER=$driver AUDIODEV=gw-no-such-device ASAN_OPTIONS=$asan_windowed run "silent-$driver"
+  output=$(cat "$work/silent-$driver.out")
+  [[ $(grep -c '^gloamwick: ' <<<"$output") == 1 ]] || fail "silent-$driver: $output"
+  grep -Eq '^gloamwick: no sound output \(.+\): running silent$' <<<"$output" || fail "silent-$driver: $output"
+  grep -q '^ALSA lib' <<<"$output" && fail "silent-$driver: ALSA's own lines: $output"
 done
 echo "PASS: title-music"

@@ -3,6 +3,7 @@
 #include "UGApp.h"
 #include "UGAppInput.h"
 #include "UGClock.h"
+#include "UGEventPump.h"
 #include "UGRandom.h"
 #include "UGUtils.h"
 
@@ -17,6 +18,16 @@ namespace {
 
 TGPluginFactory RecorderFactory;
 TGPluginFactory PlayerFactory;
+
+// The pump hook that sends close requests down the initialised chain (one framework per process).
+TGEventPump* ClosePump = nullptr;
+int CloseHookId = 0;
+
+void UnhookCloseRequests() {
+    if (ClosePump && ClosePump == EventPump) ClosePump->RemoveMessageHook(CloseHookId);
+    ClosePump = nullptr;
+    CloseHookId = 0;
+}
 
 std::string Lower(std::string Text) {
     for (char& C : Text)
@@ -46,6 +57,8 @@ TGCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
             Result.FileName = Args[++I];
         else if (Arg == "-url" && I + 1 < Args.size())
             Result.PlaytestScriptURL = Args[++I];
+        else if (Arg != "-file" && Arg != "-url")
+            Result.Unknown.push_back(Args[I]);
     }
     return Result;
 }
@@ -180,10 +193,22 @@ void TGAppFramework::InitializePlugins() {
     // Linux timers need no request for a finer system timer resolution.
     FInitialized = true;
     if (FPlugins->GetCount() > 0) static_cast<TGAppPlugin*>(FPlugins->GetItem(0))->Initialize();
+    // A close request is input like any other: it travels the chain, so that a recording holds it
+    // where it came and a replay ends the way the recorded run ended.
+    UnhookCloseRequests();
+    if (EventPump && FPlugins->GetCount() > 0) {
+        ClosePump = EventPump;
+        CloseHookId = EventPump->AddMessageHook([this](TGHostEvent& Event) {
+            if (Event.Kind != heClose || FPlugins->GetCount() == 0) return false;
+            static_cast<TGAppPlugin*>(FPlugins->GetItem(0))->AppClose();
+            return true;
+        });
+    }
 }
 
 void TGAppFramework::FinalizePlugins() {
     FInitialized = false;
+    UnhookCloseRequests();
     if (FPlugins->GetCount() > 0) static_cast<TGAppPlugin*>(FPlugins->GetItem(0))->Finalize();
 }
 

@@ -21,12 +21,13 @@ struct TGCommandLine {
     bool NoSound = false;
     std::string FileName; // the recording after "-file", as given
     std::string PlaytestScriptURL;
+    std::vector<std::string> Unknown; // the arguments that are none of the switches, as given
 };
 
 // Walks Args (without the program name) from first to last, ignoring case: "-nosound",
 // "-p" (playback), "-r" (record), "-t" (play test), "-file NAME", "-url URL". The last mode
 // switch wins; "-file" or "-url" without a following argument is ignored; anything else is
-// ignored too.
+// ignored here and listed in Unknown, for the program to refuse.
 TGCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 
 // Creates the recorder or the player plug-in for a recording file; installed by the subsystem

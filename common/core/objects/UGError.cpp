@@ -1,8 +1,12 @@
 #include "UGError.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -45,6 +49,25 @@ TGODSHook& ODSHook() {
     static TGODSHook Hook;
     return Hook;
 }
+
+std::string& ReportProgram() {
+    static std::string Program = "gloamwick";
+    return Program;
+}
+
+std::atomic<bool> StrictDataErrors{false};
+
+std::mutex& DataErrorMutex() {
+    static std::mutex M;
+    return M;
+}
+
+TGDataErrorHook& DataErrorHook() {
+    static TGDataErrorHook Hook;
+    return Hook;
+}
+
+thread_local TGDataDocumentScope* CurrentDocumentScope = nullptr;
 
 } // namespace
 
@@ -128,4 +151,95 @@ void BreakIf(bool Condition) {
     }
     std::fclose(Status);
     if (Traced) std::raise(SIGTRAP);
+}
+
+std::string FormatReport(std::string_view Program, std::string_view Message, std::string_view Document,
+                         int Line) {
+    std::string Text(Program);
+    Text.append(": ");
+    if (!Document.empty()) {
+        Text.append(Document);
+        if (Line > 0) Text.append(":").append(std::to_string(Line));
+        Text.append(": ");
+    }
+    // One line: a "\r\n" pair becomes one blank.
+    for (std::size_t I = 0; I < Message.size(); ++I) {
+        const char C = Message[I];
+        if (C == '\r' && I + 1 < Message.size() && Message[I + 1] == '\n') continue;
+        Text += C == '\r' || C == '\n' ? ' ' : C;
+    }
+    return Text;
+}
+
+void SetReportProgram(std::string_view Program) {
+    ReportProgram() = Program;
+}
+
+const std::string& GetReportProgram() {
+    return ReportProgram();
+}
+
+std::string ReportText(const std::exception& E) {
+    if (dynamic_cast<const std::bad_alloc*>(&E)) return "out of memory";
+    if (const auto* Engine = dynamic_cast<const Exception*>(&E))
+        if (!Engine->Message().empty()) return Engine->Message();
+    return E.what();
+}
+
+TGDataDocumentScope::TGDataDocumentScope(std::string Document)
+    : FDocument(std::move(Document)), FOuter(CurrentDocumentScope) {
+    CurrentDocumentScope = this;
+}
+
+TGDataDocumentScope::~TGDataDocumentScope() {
+    CurrentDocumentScope = FOuter;
+}
+
+TGDataDocumentScope* TGDataDocumentScope::Current() {
+    return CurrentDocumentScope;
+}
+
+void TGDataDocumentScope::NoteLine(int Line) {
+    if (Line > 0 && CurrentDocumentScope) CurrentDocumentScope->FLine = Line;
+}
+
+void ReportDataError(std::string_view Message) {
+    std::string Text;
+    if (TGDataDocumentScope* Scope = CurrentDocumentScope) {
+        // The scope belongs to this thread: no lock needed for its list.
+        if (std::find(Scope->FReported.begin(), Scope->FReported.end(), Message) != Scope->FReported.end())
+            return;
+        Scope->FReported.emplace_back(Message);
+        Text = FormatReport(GetReportProgram(), Message, Scope->FDocument, Scope->FLine);
+    } else {
+        Text = FormatReport(GetReportProgram(), Message);
+    }
+    {
+        std::lock_guard Lock(DataErrorMutex());
+        if (DataErrorHook())
+            DataErrorHook()(Text);
+        else
+            ODS(Text);
+        if (StrictDataErrors) {
+            // Other threads may be anywhere: no destructors, no exit handlers, just the message
+            // (stderr is unbuffered) and the code.
+            std::fflush(stdout);
+            std::_Exit(DataErrorExitCode);
+        }
+    }
+}
+
+void SetStrictDataErrors(bool Strict) {
+    StrictDataErrors = Strict;
+}
+
+bool GetStrictDataErrors() {
+    return StrictDataErrors;
+}
+
+TGDataErrorHook SetDataErrorHook(TGDataErrorHook Hook) {
+    std::lock_guard Lock(DataErrorMutex());
+    TGDataErrorHook Previous = std::move(DataErrorHook());
+    DataErrorHook() = std::move(Hook);
+    return Previous;
 }

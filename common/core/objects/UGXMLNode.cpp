@@ -14,6 +14,14 @@
 // Converts a parsed document into the engine's tree.
 struct TGXMLLoader {
     std::string_view Document;
+    std::vector<std::size_t> LineStarts = {0}; // offset of the first byte of each line
+
+    // The line of a parser offset, counted from 1; 0 when the parser does not know it.
+    int LineOf(std::ptrdiff_t Offset) const {
+        if (Offset < 0) return 0;
+        return int(std::upper_bound(LineStarts.begin(), LineStarts.end(), std::size_t(Offset)) -
+                   LineStarts.begin());
+    }
 
     [[noreturn]] void Fail(const std::string& Problem) const {
         throw EXMLError(Format("%.*s: %s", int(Document.size()), Document.data(), Problem.c_str()));
@@ -54,6 +62,7 @@ struct TGXMLLoader {
             Mode = Text;
         }
         Target.FName = LocalName(Source.name());
+        Target.FLine = LineOf(Source.offset_debug());
         for (const pugi::xml_attribute& Attribute : Source.attributes())
             Target.SetStrAttr(LocalName(Attribute.name()), Attribute.value());
         if (Mode == Text) return;
@@ -97,16 +106,20 @@ std::pair<int, int> LineAndColumn(std::string_view Bytes, std::ptrdiff_t Offset)
 } // namespace
 
 void TGXMLNode::LoadFromString(std::string_view Bytes, std::string_view DocumentName) {
-    const TGXMLLoader Loader{DocumentName.empty() ? std::string_view("XML document") : DocumentName};
+    TGXMLLoader Loader{DocumentName.empty() ? std::string_view("XML document") : DocumentName};
     pugi::xml_document Document;
     const pugi::xml_parse_result Result =
         Document.load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default, pugi::encoding_auto);
     if (!Result) {
         const auto [Line, Column] = LineAndColumn(Bytes, Result.offset);
+        TGDataDocumentScope::NoteLine(Line);
         Loader.Fail(Format("%s at line %d, column %d", Result.description(), Line, Column));
     }
     const pugi::xml_node Root = Document.document_element();
     if (!Root) Loader.Fail("no document element");
+    // Offsets are into the parsed bytes (UTF-8 documents are parsed as they are).
+    for (std::size_t I = 0; I < Bytes.size(); ++I)
+        if (Bytes[I] == '\n') Loader.LineStarts.push_back(I + 1);
     Loader.Load(*this, Root, 0);
 }
 
@@ -316,6 +329,7 @@ void TGXMLNode::AssignTo(TGObject* Dest) const {
     Target->FName = FName;
     Target->FText = FText;
     Target->FQuoteText = FQuoteText;
+    Target->FLine = FLine;
     Target->FAttributes = FAttributes;
     for (const TGXMLCollection* Group : FChilds)
         Target->FChilds.push_back(static_cast<TGXMLCollection*>(Group->Clone(Target)));
@@ -355,6 +369,7 @@ const TGXMLCollection& TGXMLNode::GetIndexedChilds(int Index) const {
 // --- Attributes -----------------------------------------------------------------------------
 
 int TGXMLNode::FindAttr(std::string_view Name) const {
+    TGDataDocumentScope::NoteLine(FLine);
     for (std::size_t I = 0; I < FAttributes.size(); ++I)
         if (FAttributes[I].Name == Name) return int(I);
     return -1;

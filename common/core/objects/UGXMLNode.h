@@ -103,6 +103,11 @@ class TGXMLNode : public TGClonableObject {
     bool GetQuoteText() const { return FQuoteText; }
     void SetQuoteText(bool Value) { FQuoteText = Value; }
 
+    // The line of the element's start tag in the document it was read from, counted from 1; 0 for
+    // elements made in code. Copies keep it.
+    int GetLine() const { return FLine; }
+    void SetLine(int Value) { FLine = Value; }
+
     // Removes all attributes and frees all children.
     void Clear();
     // Deep copy into Dest, which must be a TGXMLNode.
@@ -122,7 +127,9 @@ class TGXMLNode : public TGClonableObject {
     int GetChildsCount() const { return int(FChilds.size()); }
     const TGXMLCollection& GetIndexedChilds(int Index) const;
 
-    // Attributes; names compare case-sensitively.
+    // Attributes; names compare case-sensitively. Every lookup notes the element's line as the
+    // place of a data error (TGDataDocumentScope::NoteLine), so that a fault found while reading a
+    // value names the element it came from.
     int FindAttr(std::string_view Name) const;
     // The index, or raises "Attribute \"%s\" not found".
     int EnsureFindAttr(std::string_view Name) const;
@@ -189,6 +196,7 @@ private:
     std::vector<TGXMLAttribute> FAttributes;
     std::vector<TGXMLCollection*> FChilds;
     bool FQuoteText = true;
+    int FLine = 0;
 };
 
 inline TGXMLNode* TGXMLCollection::GetItem(int Index) const {

@@ -106,11 +106,13 @@ TGResourceDepository* TGResourceLibrary::ChooseDepository(std::string_view URL) 
 }
 
 TGResource* TGResourceLibrary::LoadWithStub(TGResourceDepository& Depository, const std::string& URL) {
+    // Faults found while the document is read name its file and the line read last.
+    TGDataDocumentScope Document(URLToFileName(URL));
     try {
         return Depository.LoadResource(URL);
     } catch (const std::exception& E) {
         const std::string Message = E.what();
-        ODSF("Creating stub for \"%s\" due to error \"%s\"", URL.c_str(), Message.c_str());
+        ReportDataError(Format("Creating stub for \"%s\" due to error \"%s\"", URL.c_str(), Message.c_str()));
         TGResource* Stub = CreateResource(URL, false);
         if (FErrorCallback) FErrorCallback(URL, Message);
         return Stub;

@@ -120,6 +120,7 @@ void TGButton::LoadClassItems(TGResourceLibrary* Resources, const TGXMLNode& XML
     FText->SetResources(Resources);
     if (const TGXMLNode* Text = XML.FindChild("Text")) {
         FText->LoadFromXML(Resources, *Text);
+        CheckFontFound(FText->GetResources(), FText->GetFontURL(), FText->GetFont());
     } else {
         FText->SetAlign(aCenter);
         FText->SetVAlign(vaMiddle);
@@ -130,8 +131,10 @@ void TGButton::LoadClassItems(TGResourceLibrary* Resources, const TGXMLNode& XML
     for (TGButtonState State : CDocumentOrder)
         SetGfx(State, dynamic_cast<TGGraphic*>(
                           XMLResource(Resources, XML, std::string(CStateNames[State]) + "GfxURL")));
-    for (TGButtonState State : CDocumentOrder)
+    for (TGButtonState State : CDocumentOrder) {
         SetFontURL(State, XML.GetStrAttrDef(std::string(CStateNames[State]) + "FontURL", ""));
+        CheckFontFound(FText->GetResources(), FFontURL[State], FFont[State]);
+    }
     SetHitMask(dynamic_cast<TGGraphic*>(XMLResource(Resources, XML, "HitMaskGfxURL")));
 }
 

@@ -68,6 +68,7 @@ bool TGLabel::InternalHit(TGFlatVector V) {
 void TGLabel::LoadClassItems(TGResourceLibrary* Resources, const TGXMLNode& XML) {
     const TGXMLNode* Text = XML.FindChild("Text");
     FText->LoadFromXML(Resources, Text ? *Text : XML);
+    CheckFontFound(FText->GetResources(), FText->GetFontURL(), FText->GetFont());
     FText->SetExtent({GetWidth(), GetHeight(), 0});
 }
 

@@ -3,9 +3,11 @@
 #include "UGAudioDevice.h"
 #include "UGError.h"
 #include "UGGraphicsDevice.h"
+#include "UGLangDictionary.h"
 #include "UGParticleSystem.h"
 #include "UGSound.h"
 #include "UGSymbol.h"
+#include "UGUtils.h"
 #include "UGWidgetEffect.h"
 #include "UGWindow.h"
 #include "platform/UGEventPump.h"
@@ -741,4 +743,10 @@ void TGPicture::AssignTo(TGObject* Dest) const {
     TGWidget::AssignTo(Dest);
     auto* Target = static_cast<TGPicture*>(Dest);
     if (Target != this) Target->SetGfx(FGfx);
+}
+
+void CheckFontFound(const TGResourceLibrary* Resources, std::string_view URL, const TGFont* Font) {
+    if (!Resources || Font || URL.empty()) return;
+    const std::string Name = FixURLSlashes(LangDictionary().GetString(URL));
+    if (!Name.empty()) ReportDataError(Format("Resource \"%s\" not found", Name.c_str()));
 }

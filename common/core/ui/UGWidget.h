@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+class TGFont;
 class TGParticleSystem;
 class TGSymbol;
 class TGWidget;
@@ -69,6 +70,12 @@ struct TGWidgetClass {
 const std::vector<TGWidgetClass>& WidgetClasses();
 // Appends a class; registering a name twice keeps the first.
 void RegisterWidgetClass(TGWidgetClass Class);
+// For a text of a widget document that names a font (URL, before translation) which Resources do
+// not hold (Font null): reports the data error "Resource \"<URL>\" not found" at the element being
+// read, once per document. The text then shows nothing. Does nothing without Resources, for an
+// empty URL or a found font.
+void CheckFontFound(const TGResourceLibrary* Resources, std::string_view URL, const TGFont* Font);
+
 template <typename T> void RegisterWidgetClass() {
     RegisterWidgetClass({T::StaticClassName(), [](TGObject* AOwner) -> TGWidget* { return new T(AOwner); },
                          [](const TGWidget* W) { return dynamic_cast<const T*>(W) != nullptr; }});
