@@ -67,6 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const std::exception&) {
     }
 
+    // What the player accepts, written again as the recorder writes it, reads back the same.
+    try {
+        TGRecordingReader Reader(Input, LineBound);
+        TPlaybackCommand Command;
+        while (ReadCheckedPlaybackCommand(Reader, Command)) {
+            if (Command.Cmd == "Data") continue;
+            TGRecordingReader Again(FormatPlaybackCommand(Command.Cmd, Command.P1, Command.P2), LineBound);
+            TPlaybackCommand Copy;
+            if (!ReadCheckedPlaybackCommand(Again, Copy) || Copy.Cmd != Command.Cmd ||
+                Copy.P1 != Command.P1 || Copy.P2 != Command.P2)
+                std::abort();
+        }
+    } catch (const std::exception&) {
+    }
+
     try {
         const std::string Decoded = Base64ToStr(Input);
         if (Base64ToStr(StrToBase64(Decoded)) != Decoded) std::abort();

@@ -18,8 +18,28 @@ set_tests_properties(tool.xml.format PROPERTIES
   PASS_REGULAR_EXPRESSION "<Window Name=\"Main\" Visible=\"True\">\r\n  <Button Caption=\"Yes &amp; no\"/>")
 
 add_test(NAME tool.unknown.command COMMAND ${GW_TOOL} frobnicate)
-set_tests_properties(tool.unknown.command PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(tool.unknown.command PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool: unknown command \"frobnicate\" \\(see --help\\)\n$")
+# --help after a subcommand answers the command's help too.
+foreach(Command "xml format" "image convert" "sound" "font bake" "render" "rec make")
+  string(REPLACE " " ";" Arguments "${Command}")
+  list(GET Arguments 0 Name)
+  add_test(NAME tool.help.${Name} COMMAND ${GW_TOOL} ${Arguments} --help)
+  set_tests_properties(tool.help.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^Usage: gloamwick-tool ${Name} ")
+endforeach()
+add_test(NAME tool.version COMMAND ${GW_TOOL} --version)
+set_tests_properties(tool.version PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool ${PROJECT_VERSION}\n$")
 
+# xml format keeps comments: before the document element, between elements (before the element
+# they preceded, after the engine's grouping of elements by name) and inside an element with text
+# (moved before it).
+set(GW_XML_OUT ${CMAKE_CURRENT_BINARY_DIR}/xml-tool)
+add_test(NAME tool.xml.format.comments COMMAND sh -c "mkdir -p '${GW_XML_OUT}' \
+  && '${GW_TOOL}' xml format '${CMAKE_CURRENT_SOURCE_DIR}/fixtures/xml/Comments.xml' --out '${GW_XML_OUT}/c.xml' \
+  && '${GW_TOOL}' xml check '${GW_XML_OUT}/c.xml' && tr -d '\\r' < '${GW_XML_OUT}/c.xml'")
+set_tests_properties(tool.xml.format.comments PROPERTIES PASS_REGULAR_EXPRESSION
+  "^<\\?xml version=\"1.0\" encoding=\"UTF-8\"\\?>\n<!-- top -->\n<W>\n  <A N=\"1\"/>\n  <A N=\"2\"/>\n  <!-- before B -->\n  <B/>\n  <!-- in text -->\n  <T>text</T>\n</W>\n<!-- end -->\n$")
 
 # The archive command: messages, round trips at every level, archives from the independent writer
 # (fixtures/make_sfs.py) and damaged archives (fixtures/sfs_tool_test.py has the details).
@@ -34,8 +54,8 @@ add_test(NAME tool.sfs.checks
 set_tests_properties(tool.sfs.checks PROPERTIES PASS_REGULAR_EXPRESSION "sfs tool checks passed" TIMEOUT 600)
 
 
-# Pictures: the PNG conformance suite beside the repository (../shared) feeds the decoding tests
-# of gw_core_tests and the image command's tests; they skip when it is missing.
+# Pictures: the PNG conformance images in fixtures/pngsuite feed the decoding tests of
+# gw_core_tests and the image command's tests.
 set(GW_IMAGE_OUT ${CMAKE_CURRENT_BINARY_DIR}/image-tool)
 file(MAKE_DIRECTORY ${GW_IMAGE_OUT})
 add_test(NAME tool.image.help COMMAND ${GW_TOOL} image --help)
@@ -44,52 +64,53 @@ add_test(NAME tool.image.missing COMMAND ${GW_TOOL} image info missing.png)
 set_tests_properties(tool.image.missing PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool image: Cannot open file \"missing.png\"[^\n]*\n$")
 add_test(NAME tool.image.bad.extension COMMAND ${GW_TOOL} image convert missing.png ${GW_IMAGE_OUT}/out.bmp)
-set_tests_properties(tool.image.bad.extension PROPERTIES WILL_FAIL TRUE)
-if(EXISTS ${GW_PNGSUITE}/png)
-  # Alpha PNG -> .spr -> PNG -> JPEG, each step read back by info.
-  add_test(NAME tool.image.convert.spr
-    COMMAND ${GW_TOOL} image convert ${GW_PNGSUITE}/png/basn6a08.png ${GW_IMAGE_OUT}/basn6a08.spr)
-  add_test(NAME tool.image.info.spr COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn6a08.spr)
-  set_tests_properties(tool.image.info.spr PROPERTIES DEPENDS tool.image.convert.spr
-    PASS_REGULAR_EXPRESSION "basn6a08.spr: 32 x 32, SPR, transparent\n$")
-  add_test(NAME tool.image.convert.png
-    COMMAND ${GW_TOOL} image convert ${GW_IMAGE_OUT}/basn6a08.spr ${GW_IMAGE_OUT}/basn6a08.png)
-  set_tests_properties(tool.image.convert.png PROPERTIES DEPENDS tool.image.convert.spr)
-  add_test(NAME tool.image.info.png COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn6a08.png)
-  set_tests_properties(tool.image.info.png PROPERTIES DEPENDS tool.image.convert.png
-    PASS_REGULAR_EXPRESSION "basn6a08.png: 32 x 32, PNG, transparent\n$")
-  add_test(NAME tool.image.convert.jpg
-    COMMAND ${GW_TOOL} image convert ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg --quality 100)
-  add_test(NAME tool.image.info.jpg COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn2c08.jpg)
-  set_tests_properties(tool.image.info.jpg PROPERTIES DEPENDS tool.image.convert.jpg
-    PASS_REGULAR_EXPRESSION "basn2c08.jpg: 32 x 32, JPEG, opaque\n$")
-  # compare: a picture equals itself and its lossless copy; a JPEG copy differs a little, within
-  # a tolerance; pictures of different sizes differ.
-  add_test(NAME tool.image.compare.same
-    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn6a08.png ${GW_IMAGE_OUT}/basn6a08.png)
-  set_tests_properties(tool.image.compare.same PROPERTIES DEPENDS tool.image.convert.png)
-  add_test(NAME tool.image.compare.jpeg.exact
-    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg)
-  set_tests_properties(tool.image.compare.jpeg.exact PROPERTIES DEPENDS tool.image.convert.jpg
-    WILL_FAIL TRUE)
-  add_test(NAME tool.image.compare.jpeg.tolerant
-    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg
-      --tolerance 40)
-  set_tests_properties(tool.image.compare.jpeg.tolerant PROPERTIES DEPENDS tool.image.convert.jpg)
-  add_test(NAME tool.image.compare.size
-    COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn6a08.png ${GW_PNGSUITE}/png/s01n3p01.png)
-  set_tests_properties(tool.image.compare.size PROPERTIES PASS_REGULAR_EXPRESSION "is 32 x 32, [^\n]* is 1 x 1")
-  # Every broken conformance file: a non-zero exit, and one line naming the file.
-  file(GLOB GW_BROKEN_PNGS ${GW_PNGSUITE}/png/x*.png)
-  foreach(Broken ${GW_BROKEN_PNGS})
-    get_filename_component(Name ${Broken} NAME_WE)
-    add_test(NAME tool.image.refuse.${Name} COMMAND ${GW_TOOL} image convert ${Broken} ${GW_IMAGE_OUT}/${Name}.png)
-    set_tests_properties(tool.image.refuse.${Name} PROPERTIES WILL_FAIL TRUE)
-    add_test(NAME tool.image.refuse.${Name}.message COMMAND ${GW_TOOL} image info ${Broken})
-    set_tests_properties(tool.image.refuse.${Name}.message PROPERTIES
-      PASS_REGULAR_EXPRESSION "^gloamwick-tool image: [^\n]*${Name}.png: [^\n]+\n$")
-  endforeach()
-endif()
+set_tests_properties(tool.image.bad.extension PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool image: [^\n]*out.bmp: cannot write this format[^\n]*\n$")
+# Alpha PNG -> .spr -> PNG -> JPEG, each step read back by info.
+add_test(NAME tool.image.convert.spr
+  COMMAND ${GW_TOOL} image convert ${GW_PNGSUITE}/png/basn6a08.png ${GW_IMAGE_OUT}/basn6a08.spr)
+add_test(NAME tool.image.info.spr COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn6a08.spr)
+set_tests_properties(tool.image.info.spr PROPERTIES DEPENDS tool.image.convert.spr
+  PASS_REGULAR_EXPRESSION "basn6a08.spr: 32 x 32, SPR, transparent\n$")
+add_test(NAME tool.image.convert.png
+  COMMAND ${GW_TOOL} image convert ${GW_IMAGE_OUT}/basn6a08.spr ${GW_IMAGE_OUT}/basn6a08.png)
+set_tests_properties(tool.image.convert.png PROPERTIES DEPENDS tool.image.convert.spr)
+add_test(NAME tool.image.info.png COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn6a08.png)
+set_tests_properties(tool.image.info.png PROPERTIES DEPENDS tool.image.convert.png
+  PASS_REGULAR_EXPRESSION "basn6a08.png: 32 x 32, PNG, transparent\n$")
+add_test(NAME tool.image.convert.jpg
+  COMMAND ${GW_TOOL} image convert ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg --quality 100)
+add_test(NAME tool.image.info.jpg COMMAND ${GW_TOOL} image info ${GW_IMAGE_OUT}/basn2c08.jpg)
+set_tests_properties(tool.image.info.jpg PROPERTIES DEPENDS tool.image.convert.jpg
+  PASS_REGULAR_EXPRESSION "basn2c08.jpg: 32 x 32, JPEG, opaque\n$")
+# compare: a picture equals itself and its lossless copy; a JPEG copy differs a little, within
+# a tolerance; pictures of different sizes differ.
+add_test(NAME tool.image.compare.same
+  COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn6a08.png ${GW_IMAGE_OUT}/basn6a08.png)
+set_tests_properties(tool.image.compare.same PROPERTIES DEPENDS tool.image.convert.png)
+add_test(NAME tool.image.compare.jpeg.exact
+  COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg)
+set_tests_properties(tool.image.compare.jpeg.exact PROPERTIES DEPENDS tool.image.convert.jpg
+  PASS_REGULAR_EXPRESSION "basn2c08.jpg: [1-9][0-9]* pixels differ by more than 0 ")
+add_test(NAME tool.image.compare.jpeg.tolerant
+  COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn2c08.png ${GW_IMAGE_OUT}/basn2c08.jpg
+    --tolerance 40)
+set_tests_properties(tool.image.compare.jpeg.tolerant PROPERTIES DEPENDS tool.image.convert.jpg)
+add_test(NAME tool.image.compare.size
+  COMMAND ${GW_TOOL} image compare ${GW_PNGSUITE}/png/basn6a08.png ${GW_PNGSUITE}/png/s01n3p01.png)
+set_tests_properties(tool.image.compare.size PROPERTIES PASS_REGULAR_EXPRESSION "is 32 x 32, [^\n]* is 1 x 1")
+# Every broken conformance file: exit code 1, and one line naming the file. Listed by name, so
+# that a missing file fails its tests instead of taking them away.
+foreach(Name xc1n0g08 xc9n2c08 xcrn0g04 xcsn0g01 xd0n2c08 xd3n2c08 xd9n2c08 xdtn0g01 xhdn0g08 xlfn0g04
+             xs1n0g01 xs2n0g01 xs4n0g01 xs7n0g01)
+  set(Broken ${GW_PNGSUITE}/png/${Name}.png)
+  add_test(NAME tool.image.refuse.${Name} COMMAND sh -c "test -f '${Broken}' || exit 9 \
+    ; '${GW_TOOL}' image convert '${Broken}' '${GW_IMAGE_OUT}/${Name}.png'; echo exit=$?")
+  set_tests_properties(tool.image.refuse.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "\nexit=1\n$")
+  add_test(NAME tool.image.refuse.${Name}.message COMMAND ${GW_TOOL} image info ${Broken})
+  set_tests_properties(tool.image.refuse.${Name}.message PROPERTIES
+    PASS_REGULAR_EXPRESSION "^gloamwick-tool image: [^\n]*${Name}.png: [^\n]+\n$")
+endforeach()
 
 # The sound command: a sox tone rendered at its length, level and frequency (the tool's own output
 # read back by sox), a module rendered non-silent, and one-line errors for bad input.
@@ -177,36 +198,45 @@ foreach(Case ${GW_FONT_ERRORS})
     PASS_REGULAR_EXPRESSION "^gloamwick-tool font: ${Message}\nexit=${Code}\n$")
 endforeach()
 
-# The render command lays out text in a baked font with every alignment.
-if(GW_DEMO)
-  foreach(Align left center right justify)
-    add_test(NAME tool.render.text.${Align} COMMAND ${GW_TOOL} render Text.fnt --data ${CMAKE_BINARY_DIR}/demo-data
-      --out ${GW_RENDER_OUT}-text-${Align}.png --align ${Align} --valign middle --size 300x160
-      --text "Lines wrap within the extent; <font src=\"Title.fnt\">fonts</font> change inside a paragraph.")
-  endforeach()
-endif()
-# The render command draws any frame of an animation: a looped one shows the same frame one turn
-# (1000 ms) later and another one in between; the masked, text and sound animations draw.
-if(GW_DEMO)
-  set(GW_RENDER_ANI ${CMAKE_CURRENT_BINARY_DIR}/render-ani)
-  add_test(NAME tool.render.ani.looped COMMAND sh -c "rm -rf '${GW_RENDER_ANI}' && mkdir -p '${GW_RENDER_ANI}' \
-    && cd '${GW_RENDER_ANI}' \
-    && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${CMAKE_BINARY_DIR}/demo-data' --out a.png --at 600 \
-    && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${CMAKE_BINARY_DIR}/demo-data' --out b.png --at 1600 \
-    && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${CMAKE_BINARY_DIR}/demo-data' --out c.png --at 100 \
-    && cmp a.png b.png && ! cmp -s a.png c.png && echo SAME")
-  set_tests_properties(tool.render.ani.looped PROPERTIES PASS_REGULAR_EXPRESSION "SAME")
-  foreach(Ani MoonPeek:750 DuskCaption:1500 BookChime:500 LanternSway:900)
-    string(REPLACE ":" ";" Parts ${Ani})
-    list(GET Parts 0 Name)
-    list(GET Parts 1 At)
-    add_test(NAME tool.render.ani.${Name} COMMAND ${GW_TOOL} render "Anims\\${Name}.ani"
-      --data ${CMAKE_BINARY_DIR}/demo-data --out ${GW_RENDER_ANI}-${Name}.png --at ${At})
-  endforeach()
-endif()
+# The render command lays out text in a baked font with every alignment, and draws any frame of an
+# animation: each picture is compared with the expected one in fixtures/render (rounding in the
+# renderer may differ by a few levels on a few pixels, as in the end-to-end tests). A looped
+# animation shows the same frame one turn (1000 ms) later and another one in between; the masked,
+# text and sound animations draw their moment. To renew an expected picture after a deliberate
+# change, run the render command of the test with --out on the fixture and look at it.
+set(GW_RENDER_EXPECTED ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/render)
+foreach(Align left center right justify)
+  add_test(NAME tool.render.text.${Align} COMMAND sh -c "'${GW_TOOL}' render Text.fnt \
+    --data '${GW_DEMO_DATA}' --out '${GW_RENDER_OUT}-text-${Align}.png' --align ${Align} \
+    --valign middle --size 300x160 \
+    --text 'Lines wrap within the extent; <font src=\"Title.fnt\">fonts</font> change inside a paragraph.' \
+    && '${GW_TOOL}' image compare '${GW_RENDER_OUT}-text-${Align}.png' '${GW_RENDER_EXPECTED}/text-${Align}.png' \
+       --tolerance 3 --max-differing 20 && echo SAME")
+  set_tests_properties(tool.render.text.${Align} PROPERTIES PASS_REGULAR_EXPRESSION "^SAME\n$")
+endforeach()
+set(GW_RENDER_ANI ${CMAKE_CURRENT_BINARY_DIR}/render-ani)
+add_test(NAME tool.render.ani.looped COMMAND sh -c "rm -rf '${GW_RENDER_ANI}' && mkdir -p '${GW_RENDER_ANI}' \
+  && cd '${GW_RENDER_ANI}' \
+  && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${GW_DEMO_DATA}' --out a.png --at 600 \
+  && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${GW_DEMO_DATA}' --out b.png --at 1600 \
+  && '${GW_TOOL}' render 'Anims\\ObjectParade.ani' --data '${GW_DEMO_DATA}' --out c.png --at 100 \
+  && cmp a.png b.png && ! cmp -s a.png c.png \
+  && '${GW_TOOL}' image compare a.png '${GW_RENDER_EXPECTED}/ObjectParade-600.png' --tolerance 3 --max-differing 20 \
+  && echo SAME")
+set_tests_properties(tool.render.ani.looped PROPERTIES PASS_REGULAR_EXPRESSION "^SAME\n$")
+foreach(Ani MoonPeek:750 DuskCaption:1500 BookChime:500 LanternSway:900)
+  string(REPLACE ":" ";" Parts ${Ani})
+  list(GET Parts 0 Name)
+  list(GET Parts 1 At)
+  add_test(NAME tool.render.ani.${Name} COMMAND sh -c "'${GW_TOOL}' render 'Anims\\${Name}.ani' \
+    --data '${GW_DEMO_DATA}' --out '${GW_RENDER_ANI}-${Name}.png' --at ${At} \
+    && '${GW_TOOL}' image compare '${GW_RENDER_ANI}-${Name}.png' '${GW_RENDER_EXPECTED}/${Name}-${At}.png' \
+       --tolerance 3 --max-differing 20 && echo SAME")
+  set_tests_properties(tool.render.ani.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^SAME\n$")
+endforeach()
 add_test(NAME tool.render.text.badalign COMMAND ${GW_TOOL} render Text.fnt --data . --out x.png --align middle)
 set_tests_properties(tool.render.text.badalign PROPERTIES
-  PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --align does not take \"middle\"\n$")
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --align does not take \"middle\" \\(see gloamwick-tool render --help\\)\n$")
 # The rec command writes a recording from a script of steps and reads it back the way the player
 # reads it; bad steps are named with their file and line.
 set(GW_REC_OUT ${CMAKE_CURRENT_BINARY_DIR}/rec-tool)
@@ -221,3 +251,97 @@ add_test(NAME tool.rec.badstep COMMAND ${GW_TOOL} rec make ${CMAKE_CURRENT_SOURC
   --out ${GW_REC_OUT}/bad.rec)
 set_tests_properties(tool.rec.badstep PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool rec: [^\n]*BadMove.script:1: move takes X Y\n$")
+# Typed text is UTF-8 in the script and Windows-1252 in the recording (Zoë€: 90 111 235 128);
+# text that Windows-1252 cannot hold, or that is no UTF-8, is refused with its line.
+set(GW_REC_FIXTURES ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/rec)
+add_test(NAME tool.rec.make.utf8 COMMAND sh -c "mkdir -p '${GW_REC_OUT}' && '${GW_TOOL}' rec make \
+  '${GW_REC_FIXTURES}/Typed.script' --out '${GW_REC_OUT}/typed.rec' && grep '^KeyPress' '${GW_REC_OUT}/typed.rec' | tr -d '\\r'")
+set_tests_properties(tool.rec.make.utf8 PROPERTIES PASS_REGULAR_EXPRESSION
+  "^KeyPress 90\nKeyPress 111\nKeyPress 235\nKeyPress 128\n$")
+foreach(Case "NotTypable|characters that Windows-1252 cannot hold" "NotUtf8|is not UTF-8")
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Message)
+  add_test(NAME tool.rec.make.${Name} COMMAND sh -c "'${GW_TOOL}' rec make '${GW_REC_FIXTURES}/${Name}.script' \
+    --out '${GW_REC_OUT}/${Name}.rec'; echo exit=$?")
+  set_tests_properties(tool.rec.make.${Name} PROPERTIES PASS_REGULAR_EXPRESSION
+    "^gloamwick-tool rec: [^\n]*${Name}.script:1: the text to type [^\n]*${Message}\nexit=1\n$")
+endforeach()
+# The close request: "close" writes an "AppClose" line, which rec info counts; rec info refuses, with
+# exit code 1 and one line, every recording the player refuses (fixtures/rec/RecInfoCase.sh
+# damages a good one); a recording without close request (the older format) is still good.
+set(GW_REC_INFO_CASES
+  "good|[^\n]*x.rec: seed 1, data snapshot [0-9]+ characters, last frame at 122 ms\n  AppActivate +1\n  AppClose +1\n  Draw +3\n|0"
+  "old-format|[^\n]*x.rec: seed 1, [^\n]*\n  AppActivate +1\n  Draw +3\n|0"
+  "no-seed|[^\n]*x.rec: the recording does not start with its \"RandSeed\" line\n|1"
+  "no-data|[^\n]*x.rec: the recording has no \"Data\" line after its seed\n|1"
+  "bad-data|[^\n]*x.rec: line 2: Damaged data snapshot[^\n]*\n|1"
+  "no-frames|[^\n]*x.rec: the recording has no frames to play\n|1"
+  "seed-again|[^\n]*x.rec: Unknown command: RandSeed\n|1"
+  "unknown|[^\n]*x.rec: Unknown command: Close\n|1"
+  "key-range|[^\n]*x.rec: Line 8 of the recording is damaged: \"KeyDown 256\"\n|1"
+  "button-range|[^\n]*x.rec: Line 8 of the recording is damaged: \"MouseDown 3\"\n|1"
+  "missing-number|[^\n]*x.rec: Line 8 of the recording is damaged: \"MouseMove 5\"\n|1"
+  "not-a-number|[^\n]*x.rec: Line 8 of the recording is damaged: \"Draw 1x\"\n|1"
+  "negative-tick|[^\n]*x.rec: Line 8 of the recording is damaged: \"Idle -1\"\n|1")
+foreach(Case ${GW_REC_INFO_CASES})
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Output)
+  list(GET Case 2 Code)
+  if(Code EQUAL 0)
+    set(Output "^${Output}exit=0\n$")
+  else()
+    set(Output "^gloamwick-tool rec: ${Output}exit=${Code}\n$")
+  endif()
+  add_test(NAME tool.rec.info.${Name}
+    COMMAND sh ${GW_REC_FIXTURES}/RecInfoCase.sh ${GW_TOOL} ${GW_REC_OUT}/info ${Name})
+  set_tests_properties(tool.rec.info.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "${Output}")
+endforeach()
+
+# One convention for every command: 0 done, 1 an input that cannot be used, 2 a usage error (an
+# unknown option among them); each failure is one line on stderr. NAME|ARGUMENTS|CODE, run in a
+# scratch folder.
+set(GW_EMPTY_DATA ${CMAKE_CURRENT_BINARY_DIR}/tool-convention/empty)
+file(MAKE_DIRECTORY ${GW_EMPTY_DATA}/Resources)
+set(GW_TOOL_CONVENTION
+  "top.unknown-option|--frobnicate|2"
+  "top.version-extra|--version now|2"
+  "xml.unknown-option|xml check --strict '${GW_SAMPLES}/Good.xml'|2"
+  "xml.format-option|xml format '${GW_SAMPLES}/Good.xml' --indent 4|2"
+  "xml.usage|xml format|2"
+  "xml.unknown-action|xml lint x.xml|2"
+  "xml.failing|xml format missing.xml|1"
+  "sfs.unknown-option|sfs list --long x.sfs|2"
+  "sfs.pack-option|sfs pack . x.sfs --fast|2"
+  "sfs.usage|sfs pack onlyone|2"
+  "sfs.failing|sfs verify missing.sfs|1"
+  "image.unknown-option|image info --verbose x.png|2"
+  "image.convert-option|image convert a.png b.png --quality 90 --fast|2"
+  "image.usage|image convert a.png|2"
+  "image.failing|image info missing.png|1"
+  "sound.unknown-option|sound x.wav --out y.wav --loud|2"
+  "sound.usage|sound x.wav|2"
+  "sound.bad-value|sound x.wav --out y.wav --pan 300|2"
+  "sound.failing|sound missing.wav --out y.wav|1"
+  "font.unknown-option|font bake x.ttf --size 12 --out x.fnt --bold|2"
+  "font.usage|font bake x.ttf --size 12|2"
+  "font.failing|font bake missing.ttf --size 12 --out x.fnt|1"
+  "render.unknown-option|render x.png --data . --out y.png --zoom 2|2"
+  "render.usage|render x.png|2"
+  "render.bad-value|render x.png --data . --out y.png --at soon|2"
+  "render.failing|render 'Pics\\None.png' --data '${GW_EMPTY_DATA}' --out none.png|1"
+  "rec.unknown-option|rec info --verbose x.rec|2"
+  "rec.make-option|rec make x.script --out x.rec --fast|2"
+  "rec.usage|rec make x.script|2"
+  "rec.failing|rec info missing.rec|1"
+  "rec.failing-script|rec make '${CMAKE_CURRENT_SOURCE_DIR}/data/rec/BadMove.script' --out x.rec|1")
+foreach(Case ${GW_TOOL_CONVENTION})
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Arguments)
+  list(GET Case 2 Code)
+  add_test(NAME tool.convention.${Name} COMMAND sh -c "mkdir -p '${CMAKE_CURRENT_BINARY_DIR}/tool-convention' \
+    && cd '${CMAKE_CURRENT_BINARY_DIR}/tool-convention' && '${GW_TOOL}' ${Arguments}; echo exit=$?")
+  set_tests_properties(tool.convention.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^gloamwick-tool[^\n]*\nexit=${Code}\n$")
+endforeach()

@@ -24,24 +24,29 @@ const std::vector<TToolCommand>& ToolCommands() {
 }
 
 bool AnswerHelp(const std::vector<std::string>& Args, const char* Help, int& ExitCode) {
-    if (!Args.empty() && Args[0] != "--help" && Args[0] != "-h") return false;
+    bool Asked = !Args.empty() && Args[0] == "-h";
+    for (const std::string& Arg : Args)
+        Asked = Asked || Arg == "--help";
+    if (!Args.empty() && !Asked) return false;
     std::fputs(Help, Args.empty() ? stderr : stdout);
     ExitCode = Args.empty() ? 2 : 0;
     return true;
 }
 
 int RunReportingErrors(const char* Prefix, const std::function<int()>& Action) {
+    // The prefix is "gloamwick-tool COMMAND: "; the lines take the engine's one form of messages.
+    std::string Command = Prefix;
+    while (!Command.empty() && (Command.back() == ' ' || Command.back() == ':'))
+        Command.pop_back();
     try {
         return Action();
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%sout of memory\n", Prefix);
-    } catch (const Exception& E) {
-        std::string Text = E.Message().empty() ? E.what() : E.Message();
-        for (char& C : Text)
-            if (C == '\r' || C == '\n') C = ' ';
-        std::fprintf(stderr, "%s%s\n", Prefix, Text.c_str());
+    } catch (const EToolUsage& E) {
+        const std::string Text =
+            FormatReport(Command, Format("%s (see %s --help)", E.what(), Command.c_str()));
+        std::fprintf(stderr, "%s\n", Text.c_str());
+        return 2;
     } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s%s\n", Prefix, E.what());
+        std::fprintf(stderr, "%s\n", FormatReport(Command, ReportText(E)).c_str());
     }
     return 1;
 }
@@ -49,20 +54,31 @@ int RunReportingErrors(const char* Prefix, const std::function<int()>& Action) {
 namespace {
 
 void PrintHelp() {
-    std::puts("Usage: gloamwick-tool COMMAND [ARGS...]\n\nCommands:");
+    std::puts("Usage: gloamwick-tool COMMAND [ARGS...]\n       gloamwick-tool --version\n\nCommands:");
     for (const auto& Command : ToolCommands())
         std::printf("  %-10s %s\n", Command.Name, Command.Summary);
-    std::puts("\nEvery command answers --help.");
+    std::puts("\nEvery command answers --help. Exit codes: 0 done, 1 an input that cannot be used,\n"
+              "2 a usage error (an unknown command or option, a missing or malformed argument).");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Faults in the game data that a command reads (stubs, missing resources) are the tool's.
+    SetReportProgram("gloamwick-tool");
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         PrintHelp();
         return argc < 2 ? 2 : 0;
     }
     const std::string Name = argv[1];
+    if (Name == "--version") {
+        if (argc > 2) {
+            std::fputs("gloamwick-tool: --version takes nothing (see --help)\n", stderr);
+            return 2;
+        }
+        std::puts("gloamwick-tool " GW_VERSION);
+        return 0;
+    }
     for (const auto& Command : ToolCommands())
         if (Name == Command.Name) return Command.Run(std::vector<std::string>(argv + 2, argv + argc));
     std::fprintf(stderr, "gloamwick-tool: unknown command \"%s\" (see --help)\n", Name.c_str());

@@ -117,37 +117,43 @@ int Usage(const std::string& Problem) {
 int RunImageCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     return RunReportingErrors(Prefix, [&] {
-        if (Args[0] == "info") {
-            if (Args.size() != 2) return Usage("info takes one FILE");
-            return Info(Args[1]);
-        }
-        if (Args[0] == "convert") {
-            int Quality = TGBitmap::DefaultJpegQuality;
-            if (Args.size() == 5 && Args[3] == "--quality") {
-                char* End = nullptr;
-                const long Value = std::strtol(Args[4].c_str(), &End, 10);
-                if (*End != '\0' || Value < 1 || Value > 100) return Usage("--quality takes 1 to 100");
-                Quality = static_cast<int>(Value);
-            } else if (Args.size() != 3) {
-                return Usage("convert takes IN OUT [--quality N]");
+        const std::string& Action = Args[0];
+        if (Action != "info" && Action != "convert" && Action != "compare")
+            return Usage(Format("unknown subcommand \"%s\"", Action.c_str()));
+        // The files, and the options with their values, in any order.
+        std::vector<std::string> Files;
+        long Quality = TGBitmap::DefaultJpegQuality, Tolerance = 0, MaxDiffering = 0;
+        for (std::size_t I = 1; I < Args.size(); ++I) {
+            const std::string& Arg = Args[I];
+            if (!Arg.starts_with("-")) {
+                Files.push_back(Arg);
+                continue;
             }
-            return Convert(Args[1], Args[2], Quality);
-        }
-        if (Args[0] == "compare") {
-            if (Args.size() < 3 || Args.size() % 2 == 0)
-                return Usage("compare takes A B [--tolerance N] [--max-differing N]");
-            long Tolerance = 0, MaxDiffering = 0;
-            for (std::size_t I = 3; I + 1 < Args.size(); I += 2) {
-                const long Value = OptionNumber(Args[I + 1]);
-                if (Args[I] == "--tolerance" && Value >= 0 && Value <= 255)
-                    Tolerance = Value;
-                else if (Args[I] == "--max-differing" && Value >= 0)
-                    MaxDiffering = Value;
-                else
-                    return Usage(Format("bad option %s %s", Args[I].c_str(), Args[I + 1].c_str()));
+            const bool Known = (Action == "convert" && Arg == "--quality") ||
+                               (Action == "compare" && (Arg == "--tolerance" || Arg == "--max-differing"));
+            if (!Known) return Usage(Format("unknown option %s", Arg.c_str()));
+            if (I + 1 == Args.size()) return Usage(Arg + " needs a value");
+            const long Value = OptionNumber(Args[++I]);
+            if (Arg == "--quality") {
+                if (Value < 1 || Value > 100) return Usage("--quality takes 1 to 100");
+                Quality = Value;
+            } else if (Arg == "--tolerance") {
+                if (Value < 0 || Value > 255) return Usage("--tolerance takes 0 to 255");
+                Tolerance = Value;
+            } else {
+                if (Value < 0) return Usage("--max-differing takes a whole number");
+                MaxDiffering = Value;
             }
-            return Compare(Args[1], Args[2], int(Tolerance), MaxDiffering);
         }
-        return Usage(Format("unknown subcommand \"%s\"", Args[0].c_str()));
+        if (Action == "info") {
+            if (Files.size() != 1) return Usage("info takes one FILE");
+            return Info(Files[0]);
+        }
+        if (Action == "convert") {
+            if (Files.size() != 2) return Usage("convert takes IN OUT [--quality N]");
+            return Convert(Files[0], Files[1], int(Quality));
+        }
+        if (Files.size() != 2) return Usage("compare takes A B [--tolerance N] [--max-differing N]");
+        return Compare(Files[0], Files[1], int(Tolerance), MaxDiffering);
     });
 }

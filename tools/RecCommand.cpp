@@ -5,6 +5,7 @@
 
 #include "UGDataSnapshot.h"
 #include "UGError.h"
+#include "UGKeyMap.h"
 #include "UGNumbers.h"
 #include "UGPlaybackCommand.h"
 #include "UGStream.h"
@@ -12,6 +13,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,8 +38,13 @@ const char* const Help =
     "        Frames come every 11 ms of game time from tick 100 on, each after the steps before it;\n"
     "        the session starts active and ends with one frame. --data packs DIR as the data\n"
     "        folder the replay starts from (empty otherwise); --seed sets the random seed (1).\n"
+    "        The script is UTF-8; typed characters must exist in Windows-1252, as the game's\n"
+    "        keyboard input does.\n"
     "  info  reads every line as the game's player does and prints the seed, the size of the data\n"
-    "        snapshot, the last frame's tick count and how many lines of each kind there are\n";
+    "        snapshot, the last frame's tick count and how many lines of each kind there are;\n"
+    "        a recording that the player would refuse fails with the player's message\n"
+    "\n"
+    "Exit codes: 0 done, 1 a script or recording that cannot be used, 2 a usage error.\n";
 
 const char* const Prefix = "gloamwick-tool rec: ";
 constexpr std::int32_t FirstTick = 100;
@@ -76,6 +84,31 @@ int KeyCode(const std::string& Name) {
 int KeyOfCharacter(char C) {
     if (std::isalnum(static_cast<unsigned char>(C))) return std::toupper(static_cast<unsigned char>(C));
     return C == '\r' ? VK_RETURN : VK_SPACE;
+}
+
+// Typed text: the script's UTF-8 as the Windows-1252 characters that KeyPress carries. Malformed
+// UTF-8 and characters that the code page cannot hold raise an error (the game's keyboard input
+// cannot deliver them either).
+std::string TypedCharacters(const std::string& Text, const std::string& Where) {
+    std::size_t Characters = 0;
+    for (std::size_t I = 0; I < Text.size();) {
+        const unsigned char Lead = static_cast<unsigned char>(Text[I]);
+        const int Length = Lead < 0x80             ? 1
+                           : (Lead & 0xE0) == 0xC0 ? 2
+                           : (Lead & 0xF0) == 0xE0 ? 3
+                           : (Lead & 0xF8) == 0xF0 ? 4
+                                                   : 0;
+        bool Valid = Length > 0 && I + Length <= Text.size();
+        for (int K = 1; Valid && K < Length; ++K)
+            Valid = (static_cast<unsigned char>(Text[I + K]) & 0xC0) == 0x80;
+        if (!Valid) throw Error(Where + "the text to type is not UTF-8");
+        I += std::size_t(Length);
+        ++Characters;
+    }
+    std::string Result = Utf8ToWin1252(Text);
+    if (Result.size() != Characters)
+        throw Error(Where + "the text to type has characters that Windows-1252 cannot hold");
+    return Result;
 }
 
 class TScriptWriter {
@@ -151,7 +184,7 @@ std::string Script(const std::string& File, const std::string& DataFolder, std::
         } else if (Step == "type") {
             const std::size_t At =
                 Text.find_first_not_of(" \t", Text.find_first_of(" \t", Text.find_first_not_of(" \t")));
-            const std::string Typed = At == std::string::npos ? "" : Text.substr(At);
+            const std::string Typed = TypedCharacters(At == std::string::npos ? "" : Text.substr(At), Where);
             for (char C : Typed) {
                 W.Line(FormatPlaybackCommand("KeyDown", KeyOfCharacter(C)));
                 W.Line(FormatPlaybackCommand("KeyPress", static_cast<unsigned char>(C)));
@@ -167,7 +200,11 @@ std::string Script(const std::string& File, const std::string& DataFolder, std::
                 throw Error(Where + "the recording would last more than a day");
             W.Frames(Frames);
         } else if (Step == "activate" || Step == "deactivate") {
+            if (!Args.empty()) throw Error(Where + Step + " takes nothing");
             W.Line(FormatPlaybackCommand(Step == "activate" ? "AppActivate" : "AppDeactivate"));
+        } else if (Step == "close") {
+            if (!Args.empty()) throw Error(Where + "close takes nothing");
+            W.Line(FormatPlaybackCommand("AppClose"));
         } else {
             throw Error(Where + Format("unknown step \"%s\"", Step.c_str()));
         }
@@ -179,39 +216,89 @@ std::string Script(const std::string& File, const std::string& DataFolder, std::
 }
 
 int Make(const std::vector<std::string>& Args) {
-    std::string Out, Data;
+    std::string ScriptFile, Out, Data;
     std::int32_t Seed = 1;
-    for (std::size_t I = 2; I < Args.size(); I += 2) {
-        if (I + 1 >= Args.size()) return Usage(Args[I] + " needs a value");
-        if (Args[I] == "--out")
-            Out = Args[I + 1];
-        else if (Args[I] == "--data")
-            Data = Args[I + 1];
-        else if (Args[I] == "--seed") {
-            if (!TryStrToInt(Args[I + 1], Seed)) return Usage("--seed takes a whole number");
-        } else
-            return Usage(Format("unknown option %s", Args[I].c_str()));
+    for (std::size_t I = 1; I < Args.size(); ++I) {
+        const std::string& Arg = Args[I];
+        if (!Arg.starts_with("-")) {
+            if (!ScriptFile.empty()) return Usage("make takes one SCRIPT");
+            ScriptFile = Arg;
+            continue;
+        }
+        if (Arg != "--out" && Arg != "--data" && Arg != "--seed")
+            return Usage(Format("unknown option %s", Arg.c_str()));
+        if (I + 1 >= Args.size()) return Usage(Arg + " needs a value");
+        const std::string& Value = Args[++I];
+        if (Arg == "--out")
+            Out = Value;
+        else if (Arg == "--data")
+            Data = Value;
+        else if (!TryStrToInt(Value, Seed))
+            return Usage("--seed takes a whole number");
     }
-    if (Out.empty()) return Usage("make needs --out FILE.rec");
-    const std::string Text = Script(Args[1], Data, Seed);
+    if (ScriptFile.empty() || Out.empty()) return Usage("make takes SCRIPT --out FILE.rec");
+    const std::string Text = Script(ScriptFile, Data, Seed);
     WriteFileAtomic(Out, Text);
     return 0;
 }
 
+// A scratch folder that goes with its contents.
+class TScratchFolder {
+public:
+    TScratchFolder() {
+        std::string Pattern = (std::filesystem::temp_directory_path() / "gloamwick-rec-XXXXXX").string();
+        if (!::mkdtemp(Pattern.data())) throw Error("Cannot create a temporary folder");
+        FPath = Pattern;
+    }
+    ~TScratchFolder() {
+        std::error_code Ec;
+        std::filesystem::remove_all(FPath, Ec);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+// Reads the recording as the player does, line by line with the same checks, and refuses what the
+// player refuses: a missing "RandSeed" or "Data" header, a data snapshot that does not unpack, a
+// damaged line anywhere (the player would stop there with a message), no frame at all.
 int Info(const std::string& File) {
+    if (!std::filesystem::is_regular_file(File))
+        throw Error(Format("File \"%s\" doesn't exists", File.c_str()));
     TGRecordingReader Reader(std::unique_ptr<TGStream>(new TGFileStream(File, fmOpenRead)));
     TPlaybackCommand Command;
+    if (!ReadCheckedPlaybackCommand(Reader, Command) || Command.Cmd != "RandSeed")
+        throw Error(Format("%s: the recording does not start with its \"RandSeed\" line", File.c_str()));
+    const std::int32_t Seed = Command.P1;
+    if (!ReadCheckedPlaybackCommand(Reader, Command) || Command.Cmd != "Data" || Command.StrPar.empty())
+        throw Error(Format("%s: the recording has no \"Data\" line after its seed", File.c_str()));
+    const std::size_t SnapshotSize = Command.StrPar.size();
+    {
+        const TScratchFolder Scratch;
+        try {
+            UnpackDataSnapshot(Command.StrPar, Scratch.Path() + "/PlaybackData");
+        } catch (const Exception& E) {
+            throw Error(Format("%s: line %d: %s", File.c_str(), Reader.GetLineNumber(), E.Message().c_str()));
+        }
+    }
     std::map<std::string, long> Counts;
     std::int64_t EndTime = 0;
-    std::string Seed = "none", Snapshot = "none";
-    while (ReadPlaybackCommand(Reader, Command)) {
-        ++Counts[Command.Cmd];
-        if (Command.Cmd == "RandSeed" && Reader.GetLineNumber() == 1) Seed = std::to_string(Command.P1);
-        if (Command.Cmd == "Data") Snapshot = Format("%zu characters", Command.StrPar.size());
-        if (Command.Cmd == "Draw" || Command.Cmd == "Idle") EndTime = Command.P1;
+    try {
+        while (ReadCheckedPlaybackCommand(Reader, Command)) {
+            // The header's lines are damage further down; the player stops at them.
+            if (!IsPlaybackEvent(Command.Cmd)) throw EDamagedRecording("Unknown command: " + Command.Cmd);
+            ++Counts[Command.Cmd];
+            if (Command.Cmd == "Draw" || Command.Cmd == "Idle") EndTime = Command.P1;
+        }
+    } catch (const EDamagedRecording& E) {
+        throw Error(Format("%s: %s", File.c_str(), E.Message().c_str()));
     }
-    std::printf("%s: seed %s, data snapshot %s, last frame at %lld ms\n", File.c_str(), Seed.c_str(),
-                Snapshot.c_str(), static_cast<long long>(EndTime));
+    if (EndTime == 0) throw Error(Format("%s: the recording has no frames to play", File.c_str()));
+    std::printf("%s: seed %d, data snapshot %zu characters, last frame at %lld ms\n", File.c_str(), Seed,
+                SnapshotSize, static_cast<long long>(EndTime));
     for (const auto& [Name, Count] : Counts)
         std::printf("  %-15s %ld\n", Name.c_str(), Count);
     return 0;
@@ -222,11 +309,10 @@ int Info(const std::string& File) {
 int RunRecCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     return RunReportingErrors(Prefix, [&] {
-        if (Args[0] == "make") {
-            if (Args.size() < 2) return Usage("make takes SCRIPT --out FILE.rec");
-            return Make(Args);
-        }
+        if (Args[0] == "make") return Make(Args);
         if (Args[0] == "info") {
+            for (std::size_t I = 1; I < Args.size(); ++I)
+                if (Args[I].starts_with("-")) return Usage(Format("unknown option %s", Args[I].c_str()));
             if (Args.size() != 2) return Usage("info takes one FILE.rec");
             return Info(Args[1]);
         }

@@ -6,11 +6,11 @@
 #include "UGBitmap.h"
 #include "UGError.h"
 #include "UGFileSystem.h"
-#include "UGLangDictionary.h"
 #include "UGFont.h"
 #include "UGGraphic.h"
 #include "UGGraphicsDevice.h"
 #include "UGHeadlessWindowHost.h"
+#include "UGLangDictionary.h"
 #include "UGNumbers.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
@@ -67,7 +67,7 @@ T ParseName(const std::string& Option, const std::string& Value,
             std::initializer_list<std::pair<const char*, T>> Names) {
     for (const auto& [Name, Item] : Names)
         if (Value == Name) return Item;
-    throw Exception(Option + " does not take \"" + Value + "\"");
+    throw EToolUsage(Option + " does not take \"" + Value + "\"");
 }
 
 TOptions ParseOptions(const std::vector<std::string>& Args) {
@@ -75,7 +75,7 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
     for (std::size_t I = 0; I < Args.size(); ++I) {
         const std::string& A = Args[I];
         auto Value = [&]() -> const std::string& {
-            if (I + 1 >= Args.size()) throw Exception(A + " needs a value");
+            if (I + 1 >= Args.size()) throw EToolUsage(A + " needs a value");
             return Args[++I];
         };
         if (A == "--data")
@@ -85,18 +85,18 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
         else if (A == "--at") {
             const std::string& V = Value();
             if (!SafeTryStrToFloat(V, O.At) || O.At < 0)
-                throw Exception("--at takes milliseconds, not \"" + V + "\"");
+                throw EToolUsage("--at takes milliseconds, not \"" + V + "\"");
         } else if (A == "--size") {
             const std::string& V = Value();
             if (std::sscanf(V.c_str(), "%dx%d", &O.Width, &O.Height) != 2 || O.Width <= 0 || O.Height <= 0 ||
                 O.Width > 8192 || O.Height > 8192)
-                throw Exception("--size takes WIDTHxHEIGHT, not \"" + V + "\"");
+                throw EToolUsage("--size takes WIDTHxHEIGHT, not \"" + V + "\"");
         } else if (A == "--background") {
             const std::string& V = Value();
             char* End = nullptr;
             const unsigned long C = std::strtoul(V.c_str(), &End, 16);
             if (V.empty() || *End || V.size() > 8)
-                throw Exception("--background takes AARRGGBB, not \"" + V + "\"");
+                throw EToolUsage("--background takes AARRGGBB, not \"" + V + "\"");
             O.Background = TGColor(std::uint32_t(C));
         } else if (A == "--text")
             O.Text = Value();
@@ -110,19 +110,20 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
             const std::string& V = Value();
             char Tail = 0;
             if (std::sscanf(V.c_str(), "%d,%d%c", &O.Mouse.X, &O.Mouse.Y, &Tail) != 2)
-                throw Exception("--mouse takes X,Y, not \"" + V + "\"");
+                throw EToolUsage("--mouse takes X,Y, not \"" + V + "\"");
             O.HasMouse = true;
         } else if (A == "--pressed")
             O.Pressed = true;
         else if (!A.empty() && A[0] == '-')
-            throw Exception("unknown option " + A);
+            throw EToolUsage("unknown option " + A);
         else if (O.URL.empty())
             O.URL = A;
         else
-            throw Exception("one URL only");
+            throw EToolUsage("one URL only");
     }
-    if (O.URL.empty() || O.Data.empty() || O.Out.empty()) throw Exception("URL, --data and --out are needed");
-    if (O.Pressed && !O.HasMouse) throw Exception("--pressed needs --mouse");
+    if (O.URL.empty() || O.Data.empty() || O.Out.empty())
+        throw EToolUsage("URL, --data and --out are needed");
+    if (O.Pressed && !O.HasMouse) throw EToolUsage("--pressed needs --mouse");
     return O;
 }
 

@@ -34,8 +34,8 @@ struct TOptions {
 double NumberOption(const std::string& Name, const std::string& Text, double Min, double Max) {
     double Value = 0;
     if (!SafeTryStrToFloat(Text, Value) || !std::isfinite(Value) || Value < Min || Value > Max)
-        throw std::runtime_error(Format("%s wants a number from %s to %s, not \"%s\"", Name.c_str(),
-                                        FloatToStr(Min).c_str(), FloatToStr(Max).c_str(), Text.c_str()));
+        throw EToolUsage(Format("%s wants a number from %s to %s, not \"%s\"", Name.c_str(),
+                                FloatToStr(Min).c_str(), FloatToStr(Max).c_str(), Text.c_str()));
     return Value;
 }
 
@@ -44,12 +44,11 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
     for (std::size_t I = 0; I < Args.size(); ++I) {
         const std::string& Arg = Args[I];
         if (Arg.rfind("--", 0) != 0) {
-            if (!Options.File.empty())
-                throw std::runtime_error(Format("unexpected argument \"%s\"", Arg.c_str()));
+            if (!Options.File.empty()) throw EToolUsage(Format("unexpected argument \"%s\"", Arg.c_str()));
             Options.File = Arg;
             continue;
         }
-        if (I + 1 >= Args.size()) throw std::runtime_error(Format("%s wants a value", Arg.c_str()));
+        if (I + 1 >= Args.size()) throw EToolUsage(Format("%s wants a value", Arg.c_str()));
         const std::string& Value = Args[++I];
         if (Arg == "--out")
             Options.Out = Value;
@@ -62,10 +61,10 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
         else if (Arg == "--freq")
             Options.Freq = static_cast<int>(Round(NumberOption(Arg, Value, MixerMinFreq, MixerMaxFreq)));
         else
-            throw std::runtime_error(Format("unknown option \"%s\"", Arg.c_str()));
+            throw EToolUsage(Format("unknown option \"%s\"", Arg.c_str()));
     }
-    if (Options.File.empty()) throw std::runtime_error("no sound file given");
-    if (Options.Out.empty()) throw std::runtime_error("no --out file given");
+    if (Options.File.empty()) throw EToolUsage("no sound file given");
+    if (Options.Out.empty()) throw EToolUsage("no --out file given");
     return Options;
 }
 
@@ -115,10 +114,5 @@ int Render(const TOptions& Options) {
 
 int RunSoundCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
-    try {
-        return Render(ParseOptions(Args));
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "gloamwick-tool sound: %s\n", E.what());
-        return 1;
-    }
+    return RunReportingErrors("gloamwick-tool sound: ", [&] { return Render(ParseOptions(Args)); });
 }

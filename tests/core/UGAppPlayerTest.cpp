@@ -100,6 +100,10 @@ class TLogApp : public TGApp {
         }
     }
     void Idle(std::int64_t TickCount) override { Note("Idle " + std::to_string(TickCount)); }
+    void AppClose() override {
+        Note("AppClose");
+        inherited::AppClose();
+    }
 
 protected:
     std::unique_ptr<IGFrameSink> CreateGraphicsDevice() override {
@@ -195,6 +199,30 @@ TEST_F(AppPlayerTest, EveryCommandReachesTheApplicationAsRecorded) {
     EXPECT_TRUE(Env.Pump->GetTerminated()); // unattended: the program ends with the recording
     EXPECT_FALSE(TGAppPlayer::GetPlaybackFailed());
     EXPECT_FALSE(Player->GetConsole().GetVisible());
+}
+
+// A recorded close request reaches the close query at its place. The game's query refuses and
+// starts the exit itself, so frames follow; without a query the program ends at the request, and
+// the frame after it is never drawn.
+TEST_F(AppPlayerTest, ARecordedCloseRequestReplaysAtItsPlace) {
+    Env.Pump->OnCloseQuery = [&](bool& CanClose) {
+        Log.push_back("CloseQuery");
+        CanClose = false;
+    };
+    Start(Recording({"Draw 10", "AppClose", "Draw 20"}), {0, true});
+    Run();
+    Env.Pump->OnCloseQuery = nullptr;
+    EXPECT_EQ(Log, (std::vector<std::string>{"Draw 10", "AppClose", "CloseQuery", "Draw 20", "AppActivate"}));
+    EXPECT_FALSE(TGAppPlayer::GetPlaybackFailed());
+}
+
+TEST_F(AppPlayerTest, ARecordedCloseRequestThatNoQueryRefusesEndsTheProgramThere) {
+    Start(Recording({"Draw 10", "AppClose", "Draw 20"}), {0, true});
+    Run();
+    EXPECT_EQ(Log, (std::vector<std::string>{"Draw 10", "AppClose"}));
+    EXPECT_TRUE(Env.Pump->GetTerminated());
+    EXPECT_TRUE(App->GetIsClosing());
+    EXPECT_FALSE(TGAppPlayer::GetPlaybackFailed());
 }
 
 TEST_F(AppPlayerTest, WatchedPlaybackStartsPausedAndEndsInLivePlay) {

@@ -102,6 +102,47 @@ TEST_F(AppRecorderTest, AScriptedSessionGivesTheExpectedLines) {
     EXPECT_EQ(std::vector<std::string>(Lines.begin() + 2, Lines.end()), Expected);
 }
 
+// The close button, Alt+F4 and SIGTERM all reach the pump as a close request, which is recorded
+// where it came and then answered by the close query. The game's query refuses and starts the exit
+// itself (here: the window hides two frames later); without a query the window closes at once.
+void RecordClosedSession(TAppEnvironment& Env, std::vector<std::string>& Log, bool GameQuery,
+                         const std::vector<std::string>& Expected) {
+    const std::string File = Env.Root.Path() + "/Closed.rec";
+    TGAppFramework Framework;
+    Framework.AddPlugin(new TGAppInput(&Env.Host));
+    Framework.AddPlugin(new TGAppRecorder(File));
+    Framework.AddPlugin(new TRecordedApp(Env.Params()));
+    Framework.InitializePlugins();
+    auto* Bottom = new TFakeWindow("Bottom", &Log);
+    App->Show(Bottom);
+    int Queries = 0;
+    Env.Pump->OnCloseQuery = [&](bool& CanClose) {
+        ++Queries;
+        CanClose = !GameQuery;
+        if (GameQuery) Bottom->HideAfterUpdates = Bottom->Updates + 2;
+    };
+    Bottom->OnUpdate = [&] {
+        if (Bottom->Updates == 1) Env.Host.PushEvent(heClose);
+    };
+    Env.Host.Show();
+    Env.Pump->Run();
+    Env.Pump->OnCloseQuery = nullptr;
+    EXPECT_EQ(Queries, 1);
+    const std::vector<std::string> Lines = SplitCRLF(ReadFile(File));
+    ASSERT_GE(Lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(Lines.begin() + 2, Lines.end()), Expected);
+    EXPECT_EQ(App->GetIsClosing(), !GameQuery); // the input plug-in's close handler ran
+}
+
+TEST_F(AppRecorderTest, ACloseRequestThatTheGameAnswersIsRecordedBeforeTheFramesOfItsExit) {
+    RecordClosedSession(Env, Log, true,
+                        {"AppActivate", "Draw 11", "AppClose", "Draw 22", "Draw 33", "Draw 44"});
+}
+
+TEST_F(AppRecorderTest, ACloseRequestWithoutCloseQueryIsRecordedAsTheLastLine) {
+    RecordClosedSession(Env, Log, false, {"AppActivate", "Draw 11", "AppClose"});
+}
+
 TEST_F(AppRecorderTest, EachLineReachesTheFileAtOnce) {
     const std::string File = Env.Root.Path() + "/Live.rec";
     Env.Root.Put("Live.rec", "an older recording that is replaced");

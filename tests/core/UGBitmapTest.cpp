@@ -52,10 +52,6 @@ std::string MessageOf(const std::function<void()>& Action) {
 
 // ---- PNG conformance suite ----
 
-#ifndef GW_PNGSUITE_DIR
-#define GW_PNGSUITE_DIR ""
-#endif
-
 // The reference pixels: a flat JSON array of R, G, B, A numbers.
 std::vector<int> ReadReference(const std::string& FileName) {
     const std::string Text = ReadFile(FileName);
@@ -97,8 +93,7 @@ std::string Difference(TGBitmap& Bitmap, const std::vector<int>& Reference, int 
 
 TEST(UGBitmapTest, PngSuiteDecodesToTheReferencePixelsAndRefusesBrokenFiles) {
     const std::filesystem::path Suite = GW_PNGSUITE_DIR;
-    if (Suite.empty() || !std::filesystem::is_directory(Suite / "png"))
-        GTEST_SKIP() << "no PNG conformance suite at " << Suite;
+    ASSERT_TRUE(std::filesystem::is_directory(Suite / "png")) << "no PNG conformance suite at " << Suite;
     std::vector<std::filesystem::path> Files;
     for (const auto& Entry : std::filesystem::directory_iterator(Suite / "png"))
         if (Entry.path().extension() == ".png") Files.push_back(Entry.path());
@@ -120,6 +115,7 @@ TEST(UGBitmapTest, PngSuiteDecodesToTheReferencePixelsAndRefusesBrokenFiles) {
         ++Valid;
         std::filesystem::path Json = Suite / "json" / (Name + "_to8.json");
         if (!std::filesystem::exists(Json)) Json = Suite / "json" / (Name + ".json");
+        ASSERT_TRUE(std::filesystem::exists(Json)) << "no reference pixels " << Json;
         const std::vector<int> Reference = ReadReference(Json.string());
         // 16-bit samples keep their high byte, which matches the colour references exactly; the
         // 8-bit references of the grey 16-bit images follow no single rounding rule (neither

@@ -1,5 +1,6 @@
 #include "UGLangDictionary.h"
 #include "UGError.h"
+#include "UGText.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,20 @@ TEST(TGLangDictionaryTest, TranslatesWhileAnotherThreadLoadsAndSwitches) {
     EXPECT_EQ(Wrong.load(), 0);
 }
 
-TEST(TGLangDictionaryTest, ProcessWideInstance) {
-    EXPECT_EQ(&LangDictionary(), &LangDictionary());
+// What is loaded into the process-wide dictionary is what the engine's texts show.
+TEST(TGLangDictionaryTest, ShownTextsPassThroughTheProcessWideDictionary) {
+    LoadTable(LangDictionary(), GameTable);
+    for (const auto& [Language, Expected] :
+         {std::pair<const char*, std::u16string>{"DEU", u"Finde alle Hinweise."},
+          std::pair<const char*, std::u16string>{"ENG", u"Find every clue."}}) {
+        SCOPED_TRACE(Language);
+        LangDictionary().SetCurrentLanguage(Language);
+        TGText Text;
+        Text.SetData("$#GOAL#Find all clues on the list.$");
+        EXPECT_EQ(Text.GetFormattedData(), Expected);
+    }
+    LangDictionary().Clear();
+    TGText Text;
+    Text.SetData("$#GOAL#Find all clues on the list.$");
+    EXPECT_EQ(Text.GetFormattedData(), u"Find all clues on the list.");
 }

@@ -124,3 +124,59 @@ TEST(UGPlaybackCommandTest, WrittenLinesReadBack) {
     EXPECT_EQ(Got[1].StrPar, "QUJD");
     EXPECT_EQ(Got[2].P2, 4);
 }
+
+TEST(UGPlaybackCommandTest, TheCloseRequestLineRoundTripsAndIsAnEvent) {
+    EXPECT_EQ(FormatPlaybackCommand("AppClose"), "AppClose\r\n");
+    TGRecordingReader Reader(FormatPlaybackCommand("Draw", 11) + FormatPlaybackCommand("AppClose") +
+                             FormatPlaybackCommand("Draw", 22));
+    TPlaybackCommand Command;
+    std::vector<std::string> Names;
+    while (ReadCheckedPlaybackCommand(Reader, Command))
+        Names.push_back(Command.Cmd);
+    EXPECT_EQ(Names, (std::vector<std::string>{"Draw", "AppClose", "Draw"}));
+    EXPECT_TRUE(IsPlaybackEvent("AppClose"));
+    EXPECT_TRUE(IsPlaybackEvent("Draw"));
+    EXPECT_FALSE(IsPlaybackEvent("RandSeed"));
+    EXPECT_FALSE(IsPlaybackEvent("Data"));
+    EXPECT_FALSE(IsPlaybackEvent("Close"));
+}
+
+// What the player takes and what it refuses, line by line; the content tool's "rec info" reads
+// with the same function.
+TEST(UGPlaybackCommandTest, CheckedReadingRefusesWhatThePlayerCannotReplay) {
+    const struct {
+        std::string Line;
+        std::string Error; // empty: accepted
+    } Cases[] = {
+        {"AppClose", ""},
+        {"AppClose 5", ""}, // further tokens are ignored, as for every command
+        {"KeyDown 255", ""},
+        {"MouseUp 2", ""},
+        {"Draw 2147483647", ""},
+        {"MouseMove -5 -7", ""},
+        {"KeyDown 256", "Line 1 of the recording is damaged: \"KeyDown 256\""},
+        {"KeyPress -1", "Line 1 of the recording is damaged"},
+        {"MouseDown 3", "Line 1 of the recording is damaged"},
+        {"Idle -1", "Line 1 of the recording is damaged"},
+        {"KeyUp", "Line 1 of the recording is damaged"},
+        {"MouseMove 5", "Line 1 of the recording is damaged"},
+        {"Draw x", "Line 1 of the recording is damaged"},
+        {"Close", "Unknown command: Close"},
+        {"appclose", "Unknown command: appclose"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Line);
+        TGRecordingReader Reader(Case.Line + "\r\n");
+        TPlaybackCommand Command;
+        std::string Error;
+        try {
+            EXPECT_TRUE(ReadCheckedPlaybackCommand(Reader, Command));
+        } catch (const EDamagedRecording& E) {
+            Error = E.Message();
+        }
+        if (Case.Error.empty())
+            EXPECT_EQ(Error, "");
+        else
+            EXPECT_EQ(Error.rfind(Case.Error, 0), 0u) << Error;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "UGAppFramework.h"
 #include "UGError.h"
+#include "UGEventPump.h"
 
 TGAppPlugin* TGAppPlugin::GetNextPlugin() const {
     if (!AppFramework) return nullptr;
@@ -69,4 +70,18 @@ void TGAppPlugin::Draw(bool& Success, std::int64_t TickCount) {
 
 void TGAppPlugin::Idle(std::int64_t TickCount) {
     if (TGAppPlugin* Next = GetNextPlugin()) Next->Idle(TickCount);
+}
+
+void TGAppPlugin::AppClose() {
+    if (TGAppPlugin* Next = GetNextPlugin()) {
+        Next->AppClose();
+        return;
+    }
+    // What the pump does with a close request that no hook takes.
+    if (!EventPump) return;
+    bool CanClose = true;
+    if (EventPump->OnCloseQuery) EventPump->OnCloseQuery(CanClose);
+    if (!CanClose) return;
+    if (EventPump->Control.OnClose) EventPump->Control.OnClose();
+    EventPump->Terminate();
 }

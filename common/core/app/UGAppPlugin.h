@@ -36,6 +36,11 @@ class TGAppPlugin : public TGObject {
     virtual void Draw(bool& Success, std::int64_t TickCount);
     // Time passes without a drawn frame (minimised, or the frame could not be drawn).
     virtual void Idle(std::int64_t TickCount);
+    // The player asks the program to close (the close button, Alt+F4, SIGTERM). The framework
+    // sends the event pump's close requests down the chain, so that they are recorded and
+    // replayed like any input; the last plug-in (the application object) runs the pump's close
+    // query and, when it agrees, closes the window and ends the loop.
+    virtual void AppClose();
 
     // The plug-in after this one in the framework's list; null for the last one, and for a
     // plug-in used without a framework. A plug-in missing from an existing framework's list

@@ -127,6 +127,11 @@ void TGAppRecorder::DblClick() {
     inherited::DblClick();
 }
 
+void TGAppRecorder::AppClose() {
+    StoreCommand("AppClose");
+    inherited::AppClose();
+}
+
 void TGAppRecorder::Draw(bool& Success, std::int64_t TickCount) {
     // Checked before the frame runs, so that a frame the recording cannot hold is not played.
     const std::int32_t Tick = TickToInt(TickCount);

@@ -34,6 +34,9 @@ class TGAppRecorder : public TGAppPlugin {
     void MouseDown(TGMouseButton Button) override;
     void MouseUp(TGMouseButton Button) override;
     void DblClick() override;
+    // "AppClose": the player's close request, so that the replay starts the program's exit where
+    // the recorded run did.
+    void AppClose() override;
     // Forwards first and writes "Draw" only for a frame that was drawn: a replay must draw
     // exactly the frames the run drew. The idle call that follows a failed frame is recorded.
     void Draw(bool& Success, std::int64_t TickCount) override;

@@ -3,6 +3,7 @@
 #include "UGError.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace {
@@ -130,6 +131,85 @@ bool ReadPlaybackCommand(TGRecordingReader& Reader, TPlaybackCommand& Command) {
         ++Position;
     }
     return true;
+}
+
+namespace {
+
+// The commands of a recording, with how many tokens each needs (its name counted): a line that
+// lacks a number is damaged, not a command with zeros.
+struct TGCommandShape {
+    std::string_view Name;
+    int Tokens;
+    std::int32_t MaxP1; // P1 must lie in 0..MaxP1 (keys, buttons, tick counts); -1: any value
+    bool Event;         // an event line, as opposed to the header's
+};
+// The mouse buttons: 0 left, 1 right, 2 middle.
+constexpr std::int32_t MaxMouseButton = 2;
+constexpr TGCommandShape CommandShapes[] = {
+    {"AppActivate", 1, -1, true},
+    {"AppDeactivate", 1, -1, true},
+    {"KeyDown", 2, 255, true},
+    {"KeyPress", 2, 255, true},
+    {"KeyUp", 2, 255, true},
+    {"MouseDown", 2, MaxMouseButton, true},
+    {"MouseUp", 2, MaxMouseButton, true},
+    {"MouseMove", 3, -1, true},
+    {"MouseWheelUp", 1, -1, true},
+    {"MouseWheelDown", 1, -1, true},
+    {"DblClick", 1, -1, true},
+    {"Idle", 2, INT32_MAX, true},
+    {"Draw", 2, INT32_MAX, true},
+    {"AppClose", 1, -1, true},
+    {"RandSeed", 2, -1, false},
+    {"Data", 2, -1, false},
+};
+
+int CountTokens(std::string_view Line) {
+    int Count = 0;
+    bool InToken = false;
+    for (const char C : Line) {
+        const bool Blank = IsSeparator(C);
+        if (!Blank && !InToken) ++Count;
+        InToken = !Blank;
+    }
+    return Count;
+}
+
+[[noreturn]] void Damaged(int LineNumber, const std::string& Line) {
+    const std::string Shown = Line.size() <= 60 ? Line : Line.substr(0, 60) + "...";
+    throw EDamagedRecording(Format("Line %d of the recording is damaged: \"%s\"", LineNumber, Shown.c_str()));
+}
+
+} // namespace
+
+bool IsPlaybackEvent(std::string_view Cmd) {
+    for (const TGCommandShape& Shape : CommandShapes)
+        if (Shape.Name == Cmd) return Shape.Event;
+    return false;
+}
+
+bool ReadCheckedPlaybackCommand(TGRecordingReader& Reader, TPlaybackCommand& Command) {
+    std::string Line;
+    do {
+        if (!Reader.ReadLine(Line)) {
+            Command = TPlaybackCommand{};
+            return false;
+        }
+    } while (CountTokens(Line) == 0);
+    const int LineNumber = Reader.GetLineNumber();
+    try {
+        TGRecordingReader LineReader(Line);
+        ReadPlaybackCommand(LineReader, Command);
+    } catch (const std::exception&) {
+        Damaged(LineNumber, Line);
+    }
+    for (const TGCommandShape& Shape : CommandShapes) {
+        if (Command.Cmd != Shape.Name) continue;
+        if (CountTokens(Line) < Shape.Tokens) Damaged(LineNumber, Line);
+        if (Shape.MaxP1 >= 0 && (Command.P1 < 0 || Command.P1 > Shape.MaxP1)) Damaged(LineNumber, Line);
+        return true;
+    }
+    throw EDamagedRecording("Unknown command: " + Command.Cmd);
 }
 
 std::string FormatPlaybackCommand(std::string_view Name) {

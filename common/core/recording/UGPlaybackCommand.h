@@ -3,6 +3,7 @@
 // event that reached the application object. Lines end with CR LF when written; LF alone is
 // accepted when read. Tokens are separated by any characters with codes up to 32.
 
+#include "UGError.h"
 #include "UGStream.h"
 
 #include <cstddef>
@@ -61,6 +62,23 @@ private:
 // tokens are ignored. False at the end of the source (Command is cleared). A parameter that is no
 // decimal 32-bit integer raises the generic error naming the line number and the token.
 bool ReadPlaybackCommand(TGRecordingReader& Reader, TPlaybackCommand& Command);
+
+// A line that the player cannot replay: an unknown command, a missing or malformed number, a value
+// out of range. Kept apart from the game's own errors, which are not the recording's fault.
+class EDamagedRecording : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The event lines that a recording holds and the player replays, in the order of the plug-in
+// operations; "RandSeed" and "Data" are the header's two lines and belong nowhere else.
+bool IsPlaybackEvent(std::string_view Cmd);
+
+// Reads the next command as the player takes it: ReadPlaybackCommand, then checked against the
+// commands of a recording (the header's and the events'), whose numbers must be present and, for
+// keys, buttons and tick counts, in range. False at the end of the source. Raises
+// EDamagedRecording: "Line %d of the recording is damaged: \"...\"" or "Unknown command: NAME".
+bool ReadCheckedPlaybackCommand(TGRecordingReader& Reader, TPlaybackCommand& Command);
 
 // The lines the recorder writes, each ended by CR LF: the bare name, "Name P1", "Name P1 P2",
 // and "Data <text>".
