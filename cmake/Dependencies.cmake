@@ -14,6 +14,18 @@ pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# The script engine. Debian ships a pkg-config file for it; a system without one still has the
+# header and the library.
+pkg_check_modules(DUKTAPE IMPORTED_TARGET duktape)
+add_library(gw_duktape INTERFACE)
+if(TARGET PkgConfig::DUKTAPE)
+  target_link_libraries(gw_duktape INTERFACE PkgConfig::DUKTAPE)
+else()
+  find_path(DUKTAPE_INCLUDE_DIR duktape.h REQUIRED)
+  find_library(DUKTAPE_LIBRARY duktape REQUIRED)
+  target_include_directories(gw_duktape INTERFACE ${DUKTAPE_INCLUDE_DIR})
+  target_link_libraries(gw_duktape INTERFACE ${DUKTAPE_LIBRARY})
+endif()
 # The playback console's window; the static library holds its SDL2 and OpenGL3 backends.
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 if(GW_TESTS)

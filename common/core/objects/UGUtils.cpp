@@ -53,6 +53,10 @@ bool SameURL(std::string_view A, std::string_view B) {
     return true;
 }
 
+bool SameText(std::string_view A, std::string_view B) {
+    return SameURL(A, B);
+}
+
 std::string ResourceFolder(std::string_view URL) {
     for (std::size_t I = URL.size(); I-- > 1;)
         if (IsSeparator(URL[I])) return std::string(URL.substr(0, I + 1));

@@ -22,6 +22,8 @@
 std::string FixURLSlashes(std::string_view Text);
 // Equal ignoring case (ASCII letters; resource names are ASCII).
 bool SameURL(std::string_view A, std::string_view B);
+// Equal ignoring the case of ASCII letters: names of classes, members, attributes and keywords.
+bool SameText(std::string_view A, std::string_view B);
 // The URL up to and including its last "\" or "/" (searched down to the second character);
 // empty when there is none.
 std::string ResourceFolder(std::string_view URL);
