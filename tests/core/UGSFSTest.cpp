@@ -87,7 +87,8 @@ void ExpectSameTree(const TGSFSArchive& Archive, const std::string& Folder, cons
 // kinds and sizes of the files on disk.
 void ExpectSameListing(const TGSFSArchive& Archive, const fs::path& Expected) {
     std::vector<std::string> Walked;
-    const auto Walk = [&](const auto& Self, const std::string& Folder) -> void {
+    // Folder by value: it is often an element of Walked, which the loop grows.
+    const auto Walk = [&](const auto& Self, std::string Folder) -> void {
         for (const TGSFSEntryInfo& Entry : Archive.List(Folder)) {
             Walked.push_back(Folder.empty() ? Entry.Name : Folder + "\\" + Entry.Name);
             if (Entry.IsDirectory) Self(Self, Walked.back());
