@@ -345,3 +345,34 @@ foreach(Case ${GW_TOOL_CONVENTION})
     && cd '${CMAKE_CURRENT_BINARY_DIR}/tool-convention' && '${GW_TOOL}' ${Arguments}; echo exit=$?")
   set_tests_properties(tool.convention.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^gloamwick-tool[^\n]*\nexit=${Code}\n$")
 endforeach()
+
+# The script command compiles without running: a good script passes silently; a syntax error is one
+# line naming the file and the line in it (for a document, the line of the document, counted from
+# the text that holds the script); every file is checked. NAME|FILES|LINES ON STDERR|CODE, run in
+# fixtures/script.
+set(GW_SCRIPT_FIXTURES ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/script)
+set(GW_SCRIPT_BROKEN "gloamwick-tool script: Broken.js:6: SyntaxError: [^\n]*\n")
+set(GW_SCRIPT_LOC "gloamwick-tool script: Hall.loc:14: SyntaxError: [^\n]*\n")
+set(GW_SCRIPT_CASES
+  "good|Good.js||0"
+  "broken|Broken.js|${GW_SCRIPT_BROKEN}|1"
+  "cfg|CommonScript.cfg|gloamwick-tool script: CommonScript.cfg:8: SyntaxError: [^\n]*\n|1"
+  "loc|Hall.loc|${GW_SCRIPT_LOC}|1"
+  "every-file|Broken.js Good.js Hall.loc|${GW_SCRIPT_BROKEN}${GW_SCRIPT_LOC}|1"
+  "missing|Missing.js|gloamwick-tool script: [^\n]*Missing.js[^\n]*\n|1")
+foreach(Case ${GW_SCRIPT_CASES})
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Files)
+  list(GET Case 2 Output)
+  list(GET Case 3 Code)
+  add_test(NAME tool.script.check.${Name} COMMAND sh -c "cd '${GW_SCRIPT_FIXTURES}' \
+    && '${GW_TOOL}' script check ${Files}; echo exit=$?")
+  set_tests_properties(tool.script.check.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^${Output}exit=${Code}\n$")
+endforeach()
+add_test(NAME tool.script.unknown-option
+  COMMAND sh -c "'${GW_TOOL}' script check --lax '${GW_SCRIPT_FIXTURES}/Good.js'; echo exit=$?")
+set_tests_properties(tool.script.unknown-option PROPERTIES PASS_REGULAR_EXPRESSION
+  "^gloamwick-tool script: unknown option --lax \\(see gloamwick-tool script --help\\)\nexit=2\n$")
+add_test(NAME tool.script.help COMMAND ${GW_TOOL} script --help)
+set_tests_properties(tool.script.help PROPERTIES PASS_REGULAR_EXPRESSION "^Usage: gloamwick-tool script check FILE")

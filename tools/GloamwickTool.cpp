@@ -19,6 +19,8 @@ const std::vector<TToolCommand>& ToolCommands() {
         {"render", "draw a picture resource of the game data offscreen into a PNG or JPEG", RunRenderCommand},
         {"rec", "write input recordings from a script of moves, clicks and keys; describe recordings",
          RunRecCommand},
+        {"script", "compile scripts (.js, script text in documents) and name each syntax error's line",
+         RunScriptCommand},
     };
     return Commands;
 }

@@ -42,3 +42,4 @@ int RunSoundCommand(const std::vector<std::string>& Args);
 int RunRenderCommand(const std::vector<std::string>& Args);
 int RunFontCommand(const std::vector<std::string>& Args);
 int RunRecCommand(const std::vector<std::string>& Args);
+int RunScriptCommand(const std::vector<std::string>& Args);

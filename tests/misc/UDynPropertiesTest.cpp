@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -99,6 +101,30 @@ TEST(UDynProperties, EmptyValuesAreNotSaved) {
     EXPECT_EQ(Children.GetItem(0)->GetStrAttr("Name"), "Kept");
     EXPECT_EQ(Children.GetItem(0)->GetIntAttr("Type"), 3);
     EXPECT_EQ(Children.GetItem(0)->GetStrAttr("Value"), "0");
+}
+
+// Scripts can store NaN and the infinities; a saved game holding one must load again.
+TEST(UDynProperties, NonFiniteNumbersSurviveASaveAndLoad) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    TDynProperties Props;
+    Props.AddProperty("NaN", TGOleVariant::Double(std::numeric_limits<double>::quiet_NaN()));
+    Props.AddProperty("Up", TGOleVariant::Double(Inf));
+    Props.AddProperty("Down", TGOleVariant::Single(-float(Inf)));
+    TGXMLNode Reread;
+    Reread.LoadFromString(Props.SaveToXML()->SaveToString());
+    EXPECT_EQ(Reread.GetChilds("DynProperty").GetItem(1)->GetStrAttr("Value"), "Infinity");
+    TDynProperties Loaded;
+    Loaded.LoadFromXML(Reread);
+    ASSERT_EQ(Loaded.GetPropCount(), 3);
+    EXPECT_TRUE(std::isnan(Loaded.GetProp("NaN").AsDouble()));
+    EXPECT_EQ(Loaded.GetProp("Up").AsDouble(), Inf);
+    EXPECT_EQ(Loaded.GetProp("Down").GetType(), varSingle);
+    EXPECT_EQ(Loaded.GetProp("Down").AsDouble(), -Inf);
+    // The runtime's own spelling, as older saves hold it.
+    TDynProperties FromOlder;
+    FromOlder.LoadFromXML(*Parse(Property("X", 5, "-inf") + Property("Y", 4, "nan")));
+    EXPECT_TRUE(std::isnan(FromOlder.GetProp("Y").AsDouble()));
+    EXPECT_EQ(FromOlder.GetProp("X").AsDouble(), -Inf);
 }
 
 TEST(UDynProperties, LoadingAppendsWithoutMerging) {

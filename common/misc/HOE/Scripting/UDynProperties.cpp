@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -77,6 +78,25 @@ std::string CommaTextToJSON(std::string_view Text) {
     return Result + "]";
 }
 
+// Scripts can store NaN and the infinities, which the number text of documents cannot carry:
+// they are written as JavaScript spells them, and read in that form or in the runtime's ("nan",
+// "inf"), so that a saved game holding one still loads.
+std::string FloatText(double Value) {
+    if (std::isnan(Value)) return "NaN";
+    return Value > 0 ? "Infinity" : "-Infinity";
+}
+
+double ParseFloat(std::string_view Text) {
+    const std::string_view Value = Trim(Text);
+    if (SameText(Value, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (SameText(Value, "Infinity") || SameText(Value, "inf") || SameText(Value, "+Infinity") ||
+        SameText(Value, "+inf"))
+        return std::numeric_limits<double>::infinity();
+    if (SameText(Value, "-Infinity") || SameText(Value, "-inf"))
+        return -std::numeric_limits<double>::infinity();
+    return SafeStrToFloat(Text);
+}
+
 TGOleVariant ParseValue(int Type, const std::string& Text) {
     if (Type < 0) throw Error(Format("Range check error: type %d", Type));
     switch (Type) {
@@ -94,9 +114,9 @@ TGOleVariant ParseValue(int Type, const std::string& Text) {
         return TGOleVariant::Integer(Value, TGOleVarType(Type));
     }
     case varSingle:
-        return TGOleVariant::Single(float(SafeStrToFloat(Text)));
+        return TGOleVariant::Single(float(ParseFloat(Text)));
     case varDouble:
-        return TGOleVariant::Double(SafeStrToFloat(Text));
+        return TGOleVariant::Double(ParseFloat(Text));
     case varCurrency:
         return TGOleVariant::Currency(StrToCurrency(Text));
     case varDate:
@@ -173,7 +193,9 @@ void TDynProperties::SaveToXML(TGXMLNode& Node) const {
     for (const TMetaProperty& Prop : FPropList) {
         const TGOleVariant& Value = Prop.Value;
         if (Value.IsDispatch() && !dynamic_cast<const TJSArrayWrapper*>(Value.AsDispatch().get())) continue;
-        const std::string Text = Value.AsString();
+        const bool Float = Value.GetType() == varSingle || Value.GetType() == varDouble;
+        const std::string Text =
+            Float && !std::isfinite(Value.AsDouble()) ? FloatText(Value.AsDouble()) : Value.AsString();
         if (Text.empty()) continue;
         TGXMLNode* Child = Node.AddChild("DynProperty");
         Child->SetStrAttr("Name", Prop.Name);
