@@ -4,6 +4,7 @@
 #include "UGError.h"
 #include "UGEventPump.h"
 #include "UResourceLoader.h"
+#include "UScriptProcessor.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ void TApp::Initialize() {
     GetInfo().GetCacheFolder();
     GetInfo().GetTempFolder();
     GetCfg("Misc.cfg");
+    // The game objects, the game data and the game screen adopted later reach it.
+    CreateGlobalScriptProcessor();
 }
 
 TGResourceLibrary* TApp::GetResourceLibraryClass() {
@@ -38,6 +41,8 @@ TGFileSystem* TApp::GetSingleFileSystemClass(const std::string& FileName) {
 }
 
 void TApp::Draw(bool& Success, std::int64_t TickCount) {
+    // A loader thread that posted a script command waits for the main thread: at most a frame.
+    if (ScriptProcessor) ScriptProcessor->ProcessPendingCommand();
     inherited::Draw(Success, TickCount);
     if (FrameLimit > 0 && GetDrawnFrames() >= FrameLimit && EventPump) EventPump->Terminate();
 }

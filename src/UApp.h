@@ -8,9 +8,11 @@ class TApp : public TGApp {
     explicit TApp(const TGAppParams& Params) : TGApp(Params) {}
 
     // The engine's start-up, the data folders, then the game's settings document "Misc.cfg", so
-    // that a game data folder without it fails at start-up rather than in the middle of a game.
+    // that a game data folder without it fails at start-up rather than in the middle of a game;
+    // then the script processor (CreateGlobalScriptProcessor).
     void Initialize() override;
-    // A frame; ends the program once FrameLimit frames have been drawn.
+    // Runs the script command a loader thread posted, if any, then a frame; ends the program
+    // once FrameLimit frames have been drawn.
     void Draw(bool& Success, std::int64_t TickCount) override;
 
     // The --frames option: 0 runs until the program is closed.

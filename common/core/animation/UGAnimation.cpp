@@ -276,3 +276,13 @@ void TGAnimation::AssignTo(TGObject* Dest) const {
     Target->FInternalLoopCounter = FInternalLoopCounter;
     Target->SetElapsedTime(FElapsedTime);
 }
+
+TG_DEFINE_CLASS_DESC(TGAnimation,
+                     B.Property("ElapsedTime", &TGAnimation::GetElapsedTime, &TGAnimation::SetElapsedTime)
+                         .Property("TotalTime", &TGAnimation::GetTotalTime)
+                         .Property("Speed", &TGAnimation::GetSpeed, &TGAnimation::SetSpeed)
+                         .Property("SpeedEnv", &TGAnimation::GetSpeedEnv, &TGAnimation::SetSpeedEnv)
+                         .Property("Looped", &TGAnimation::GetLooped, &TGAnimation::SetLooped)
+                         .Property("Count", &TGAnimation::GetCount)
+                         .Property("InternalLoopCounter", &TGAnimation::GetInternalLoopCounter)
+                         .Method("GetChannel", &TGAnimation::GetChannel))

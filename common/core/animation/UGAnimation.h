@@ -5,6 +5,7 @@
 // template: whoever shows it clones it (through a symbol) and advances the clone.
 
 #include "UGChannel.h"
+#include "UGClassDesc.h"
 #include "UGGraphic.h"
 #include "UGMathScript.h"
 
@@ -25,6 +26,7 @@ struct TGAnimationInternalLoop {
 
 class TGAnimation : public TGGraphic, public IGMathExecutor {
     TG_CLONABLE_CLASS(TGAnimation, TGGraphic)
+    TG_CLASS_DESC()
     explicit TGAnimation(TGObject* AOwner = nullptr);
     ~TGAnimation() override;
 

@@ -197,3 +197,17 @@ TGColor TGColorEnv::GetColorValue(std::int32_t Time) const {
     return TGColor::Create(0.0f, FRed->GetRealValue(Time), FGreen->GetRealValue(Time),
                            FBlue->GetRealValue(Time));
 }
+
+TG_DEFINE_CLASS_DESC(TGRealEnv, B.Property("Curved", &TGRealEnv::GetCurved, &TGRealEnv::SetCurved)
+                                    .Property("CurvedByDefault", &TGRealEnv::GetCurvedByDefault,
+                                              &TGRealEnv::SetCurvedByDefault)
+                                    .Method("GetRealValue", &TGRealEnv::GetRealValue)
+                                    .Method("SetRealValue", &TGRealEnv::SetRealValue))
+
+TG_DEFINE_CLASS_DESC(TGIntegerEnv,
+                     B.Property("Rounding", &TGIntegerEnv::GetRounding, &TGIntegerEnv::SetRounding)
+                         .Method("GetIntValue", &TGIntegerEnv::GetIntValue)
+                         .Method("SetIntValue", &TGIntegerEnv::SetIntValue))
+
+TG_DEFINE_CLASS_DESC(TGColorEnv, B.Method("GetColorValue", &TGColorEnv::GetColorValue)
+                                     .Method("SetColorValue", &TGColorEnv::SetColorValue))

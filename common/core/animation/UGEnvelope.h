@@ -3,6 +3,7 @@
 // go linearly or along a Catmull-Rom curve, integer envelopes linearly with rounding or
 // truncation, colour envelopes linearly per channel.
 
+#include "UGClassDesc.h"
 #include "UGMath.h"
 #include "UGVarSeq.h"
 
@@ -16,6 +17,7 @@
 // stores them as tagged singles.
 class TGRealEnv : public TGVarSeq {
     TG_VARSEQ_CLASS(TGRealEnv, TGVarSeq)
+    TG_CLASS_DESC()
     explicit TGRealEnv(TGObject* AOwner = nullptr) : TGVarSeq("", 0.0f, AOwner) {}
     TGRealEnv(std::string_view AName, float ADefValue, TGBoolSeq* ACurved = nullptr,
               bool ACurvedByDefault = false, TGObject* AOwner = nullptr);
@@ -51,6 +53,7 @@ private:
 // term the default value.
 class TGIntegerEnv : public TGVarSeq {
     TG_VARSEQ_CLASS(TGIntegerEnv, TGVarSeq)
+    TG_CLASS_DESC()
     explicit TGIntegerEnv(TGObject* AOwner = nullptr) : TGVarSeq("", std::int32_t(0), AOwner) {}
     TGIntegerEnv(std::string_view AName, std::int32_t ADefValue, bool ARounding = false,
                  TGObject* AOwner = nullptr)
@@ -80,6 +83,7 @@ private:
 // default value is white, 0xFFFFFF.
 class TGColorEnv : public TGVarSeq {
     TG_VARSEQ_CLASS(TGColorEnv, TGVarSeq)
+    TG_CLASS_DESC()
     explicit TGColorEnv(TGObject* AOwner = nullptr) : TGColorEnv("", AOwner) {}
     explicit TGColorEnv(std::string_view AName, TGObject* AOwner = nullptr);
 

@@ -384,3 +384,7 @@ std::int32_t TGOrdinalSeq::GetOrdinalValue(std::int32_t Time) const {
     if (InRange(GetValue(Time), Ordinal)) return Ordinal;
     return InRange(FDefValue, Ordinal) ? Ordinal : 0;
 }
+
+TG_DEFINE_CLASS_DESC(TGVarSeq, B.Property("Name", &TGVarSeq::GetName, &TGVarSeq::SetName)
+                                   .Property("Count", &TGVarSeq::GetCount)
+                                   .Method("TotalTime", &TGVarSeq::TotalTime))

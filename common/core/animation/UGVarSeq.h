@@ -7,6 +7,7 @@
 //
 // Times are 32-bit integers in the owner's unit (milliseconds for animations).
 
+#include "UGClassDesc.h"
 #include "UGDeviceState.h"
 #include "UGObject.h"
 #include "UGReaderWriter.h"
@@ -101,6 +102,7 @@ struct TGVarTerm {
 
 class TGVarSeq : public TGClonableObject {
     TG_VARSEQ_CLASS(TGVarSeq, TGClonableObject)
+    TG_CLASS_DESC()
     explicit TGVarSeq(TGObject* AOwner = nullptr) : TGClonableObject(AOwner) {}
     TGVarSeq(std::string_view AName, TGVariant ADefValue, TGObject* AOwner = nullptr)
         : TGClonableObject(AOwner), FName(AName), FDefValue(std::move(ADefValue)) {}

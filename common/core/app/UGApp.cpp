@@ -23,6 +23,7 @@
 #include "UGWindow.h"
 #include "UGXMLNode.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -33,9 +34,6 @@ const std::array<float, 17> CSpeedAdjustment = {0.05f, 0.1f, 0.25f, 0.5f, 0.75f,
                                                 1.5f,  2.0f, 2.5f,  3.0f, 4.0f,  5.0f, 7.5f, 10.0f};
 
 namespace {
-
-// How long the line that tells where a screenshot went stays on the screen.
-constexpr std::int64_t ScreenshotNoticeMilliseconds = 4000;
 
 // "Resources.sfs" -> "Resources": the extension of the last path component only.
 std::string WithoutExtension(const std::string& Path) {
@@ -305,12 +303,12 @@ void TGApp::PresentLastFrame() {
         FScreenShotPending = false;
         // A picture that cannot be written (a full disk) is no reason to end the game.
         try {
-            FScreenshotNotice = "Screenshot saved: " + FFrameSink->MakeScreenshot(GetScreenshotsFolder());
+            ShowNotice("Screenshot saved: " + FFrameSink->MakeScreenshot(GetScreenshotsFolder()));
         } catch (const std::exception& E) {
-            FScreenshotNotice = std::string("Screenshot failed: ") + E.what();
-            ODS(FScreenshotNotice);
+            const std::string Notice = std::string("Screenshot failed: ") + E.what();
+            ODS(Notice);
+            ShowNotice(Notice);
         }
-        FScreenshotNoticeUntil = FTickCount + ScreenshotNoticeMilliseconds;
     }
     FFrameIsDrawn = false;
 }
@@ -380,7 +378,7 @@ void TGApp::DrawFrame() {
     if (FFrameIsDrawn) {
         DrawCursor();
         if (FShowDebugInfo && FFont) DrawDebugInfo(FFont);
-        if (FFont && FTickCount < FScreenshotNoticeUntil) DrawScreenshotNotice();
+        if (FFont) DrawNotices();
     }
 }
 
@@ -453,11 +451,41 @@ void TGApp::DrawDebugLine(TGFont* Font, int Line, const std::string& Text) {
     Font->DrawString(3, 2 + float(Line) * Font->GetHeight(), 0, 0, Text);
 }
 
-void TGApp::DrawScreenshotNotice() {
+void TGApp::ShowNotice(std::string_view Text, std::int64_t Milliseconds) {
+    std::lock_guard Lock(FNoticeLock);
+    if (int(FNotices.size()) >= MaxNotices) FNotices.erase(FNotices.begin());
+    std::string Line(Text);
+    std::replace_if(
+        Line.begin(), Line.end(), [](char C) { return C == '\r' || C == '\n'; }, ' ');
+    FNotices.push_back({std::move(Line), Milliseconds, -1});
+}
+
+std::vector<std::string> TGApp::GetNotices() const {
+    std::lock_guard Lock(FNoticeLock);
+    std::vector<std::string> Result;
+    for (const TNotice& Notice : FNotices)
+        Result.push_back(Notice.Text);
+    return Result;
+}
+
+void TGApp::DrawNotices() {
+    std::vector<std::string> Lines;
+    {
+        std::lock_guard Lock(FNoticeLock);
+        // A notice made before a stall (loading) still gets its time on the screen.
+        for (TNotice& Notice : FNotices)
+            if (Notice.Until < 0) Notice.Until = FTickCount + Notice.Milliseconds;
+        std::erase_if(FNotices, [this](const TNotice& Notice) { return FTickCount >= Notice.Until; });
+        for (const TNotice& Notice : FNotices)
+            Lines.push_back(Notice.Text);
+    }
+    if (Lines.empty()) return;
     const float Height = FFrameSink ? float(FFrameSink->GetHeight()) : float(FParameters.Height);
     TGStateGuard Guard(GD, StateBit(bMatrix));
     if (GD) GD->SetMatrixByType(mWorld, MatIdentity());
-    FFont->DrawString(3, Height - 2 - FFont->GetHeight(), 0, 0, FScreenshotNotice);
+    float Y = Height - 2 - FFont->GetHeight();
+    for (auto Line = Lines.rbegin(); Line != Lines.rend(); ++Line, Y -= FFont->GetHeight())
+        FFont->DrawString(3, Y, 0, 0, *Line);
 }
 
 TGFont* TGApp::FindSystemFont() {

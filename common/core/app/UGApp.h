@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,17 @@ class TGApp : public TGAppPlugin {
     // Presents the frame when one was drawn, then takes a pending screenshot into
     // GetScreenshotsFolder; the next frames tell where it went (a failure is told there too).
     void PresentLastFrame();
+    // Shows Text as a notice line at the bottom left of the screen, in the system font, for
+    // Milliseconds of game time counted from the first frame that draws it; the newest notice
+    // stands at the bottom, older ones above it, at most MaxNotices at a time (a new one pushes
+    // out the oldest); line breaks become blanks. It tells of a screenshot taken or a script
+    // that failed.
+    // Thread-safe.
+    void ShowNotice(std::string_view Text, std::int64_t Milliseconds = NoticeMilliseconds);
+    // The notices still to be shown, oldest first.
+    std::vector<std::string> GetNotices() const;
+    static constexpr std::int64_t NoticeMilliseconds = 4000;
+    static constexpr int MaxNotices = 5;
     // "Screenshots" in the per-user data folder, created when asked for: never the current
     // folder, which is wherever the program happened to be started.
     std::string GetScreenshotsFolder() const;
@@ -233,8 +245,8 @@ private:
     // The cursor of the topmost window whose rectangle holds the mouse, or null.
     TGGraphic* CursorUnderMouse();
     int LowestDrawnWindow() const;
-    // The line that tells where the last screenshot went, at the bottom left for a few seconds.
-    void DrawScreenshotNotice();
+    // The notice lines (ShowNotice), the newest at the bottom left; drops the expired ones.
+    void DrawNotices();
     void ReadLanguageSelection();
 
     TGFont* FFont = nullptr;
@@ -247,8 +259,13 @@ private:
     TGSymbol* FCursor = nullptr;
     std::vector<IGAppWindow*> FWindowStack;
     bool FScreenShotPending = false;
-    std::string FScreenshotNotice;
-    std::int64_t FScreenshotNoticeUntil = 0; // tick count
+    struct TNotice {
+        std::string Text;
+        std::int64_t Milliseconds = 0;
+        std::int64_t Until = -1; // tick count; -1 until first drawn
+    };
+    mutable std::mutex FNoticeLock; // guards FNotices
+    std::vector<TNotice> FNotices;
     int FSpeedAdjustment = 0;
     bool FAppActive = false;
     bool FInDrawing = false;

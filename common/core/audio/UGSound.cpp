@@ -185,3 +185,12 @@ void TGModMusic::AssignTo(TGObject* Dest) const {
     inherited::AssignTo(Dest);
     Target->FReverbFX = FReverbFX;
 }
+
+TG_DEFINE_CLASS_DESC(TGAudio,
+                     B.Property("Volume", &TGAudio::GetVolume, &TGAudio::SetVolume)
+                         .Property("Polyphony", &TGAudio::GetPolyphony, &TGAudio::SetPolyphony)
+                         .Property("LoadAsSample", &TGAudio::GetLoadAsSample, &TGAudio::SetLoadAsSample)
+                         .Method("StopAllInstances", &TGAudio::StopAllInstances))
+
+// A sound adds nothing that scripts reach to what every sound resource offers.
+TG_DEFINE_CLASS_DESC(TGSound, B)

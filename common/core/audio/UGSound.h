@@ -6,6 +6,7 @@
 // Loading runs on the resource loader threads: it only decodes or copies the file into the
 // mixer, whose loading calls are thread-safe. Playback belongs to the main thread.
 
+#include "UGClassDesc.h"
 #include "UGResource.h"
 
 #include <cstdint>
@@ -68,6 +69,7 @@ constexpr std::size_t StreamThreshold = 32768;
 // What every sound resource offers: its attributes and new playbacks.
 class TGAudio : public TGResource {
     TG_CLONABLE_CLASS(TGAudio, TGResource)
+    TG_CLASS_DESC()
     explicit TGAudio(TGObject* AOwner = nullptr) : TGResource(AOwner) {}
 
     // Makes ".ogg", ".wav", ".mp3" sounds and ".mo3", ".xm", ".it" modules resources of the
@@ -96,6 +98,7 @@ class TGAudio : public TGResource {
 
 class TGSound : public TGAudio {
     TG_CLONABLE_CLASS(TGSound, TGAudio)
+    TG_CLASS_DESC()
     explicit TGSound(TGObject* AOwner = nullptr) : TGAudio(AOwner) {}
 
     TGVolume GetVolume() const override { return FVolume; }

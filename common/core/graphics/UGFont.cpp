@@ -279,3 +279,13 @@ void TGFont::AssignTo(TGObject* Dest) const {
         Target->AddCharacter(Character);
     Target->FSystemFontSettings = FSystemFontSettings;
 }
+
+TG_DEFINE_CLASS_DESC(TGFont, B.Property("Sprite", &TGFont::GetSprite, &TGFont::SetSprite)
+                                 .Property("Height", &TGFont::GetHeight, &TGFont::SetHeight)
+                                 .Property("Count", &TGFont::GetCount)
+                                 .Property("SelfColor", &TGFont::GetSelfColor, &TGFont::SetSelfColor)
+                                 .Property("SystemFontSettings", &TGFont::GetSystemFontSettings,
+                                           &TGFont::SetSystemFontSettings)
+                                 .Method("GetKernAmount", &TGFont::GetKernAmount)
+                                 .Method("SetKernAmount", &TGFont::SetKernAmount)
+                                 .Method("GetCharSprite", &TGFont::GetCharSprite))

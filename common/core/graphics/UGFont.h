@@ -11,6 +11,7 @@
 // Character codes are 16-bit units: texts are UTF-8 inside the engine and become UTF-16 where
 // they are measured and drawn.
 
+#include "UGClassDesc.h"
 #include "UGResource.h"
 #include "UGSprite.h"
 
@@ -41,6 +42,7 @@ struct TGKerningPair {
 
 class TGFont : public TGResource {
     TG_CLONABLE_CLASS(TGFont, TGResource)
+    TG_CLASS_DESC()
     explicit TGFont(TGObject* AOwner = nullptr);
     ~TGFont() override;
 

@@ -139,3 +139,14 @@ void TGGraphicCollection::OwnedObjectDestroyed(TGObject* Object) {
 void TGGraphicCollection::OnDestroyItem(TGObject* Sender) {
     std::erase(FItems, Sender);
 }
+
+TG_DEFINE_CLASS_DESC(TGGraphic, B.Property("Width", &TGGraphic::GetWidth, &TGGraphic::SetWidth)
+                                    .Property("Height", &TGGraphic::GetHeight, &TGGraphic::SetHeight)
+                                    .Property("Depth", &TGGraphic::GetDepth)
+                                    .Method("Update", &TGGraphic::Update)
+                                    .Method("IsFinished", &TGGraphic::IsFinished))
+
+TG_DEFINE_CLASS_DESC(TGGraphicCollection,
+                     B.Property("Count", &TGGraphicCollection::GetCount)
+                         .Property("RemoveFinished", &TGGraphicCollection::GetRemoveFinished,
+                                   &TGGraphicCollection::SetRemoveFinished))

@@ -4,6 +4,7 @@
 // draw "in place": they use the device's current world matrix, tint (material diffuse),
 // blending and filter, and change them only inside a saved device state.
 
+#include "UGClassDesc.h"
 #include "UGGraphicsDevice.h"
 #include "UGMath.h"
 #include "UGResource.h"
@@ -18,6 +19,7 @@ TGMatrix PivotPlacement(float X, float Y, float CenterX, float CenterY, float Ro
 
 class TGGraphic : public TGResource {
     TG_CLONABLE_CLASS(TGGraphic, TGResource)
+    TG_CLASS_DESC()
     explicit TGGraphic(TGObject* AOwner = nullptr) : TGResource(AOwner) {}
 
     const TGVector& GetOrigin() const { return FOrigin; }
@@ -60,6 +62,7 @@ protected:
 // The list does not own its items unless it is also their owner.
 class TGGraphicCollection : public TGGraphic {
     TG_CLONABLE_CLASS(TGGraphicCollection, TGGraphic)
+    TG_CLASS_DESC()
     explicit TGGraphicCollection(TGObject* AOwner = nullptr);
     ~TGGraphicCollection() override;
 

@@ -127,3 +127,14 @@ void TGSymbol::AssignTo(TGObject* Dest) const {
     Target->FGrayscale = FGrayscale;
     Target->FInheritParticles = FInheritParticles;
 }
+
+TG_DEFINE_CLASS_DESC(TGSymbol,
+                     B.Property("Graphic", &TGSymbol::GetGraphic, &TGSymbol::SetGraphic)
+                         .Property("Instance", &TGSymbol::GetInstance)
+                         .Property("Color", &TGSymbol::GetColor, &TGSymbol::SetColor)
+                         .Property("Blending", &TGSymbol::GetBlending, &TGSymbol::SetBlending)
+                         .Property("TextureFilter", &TGSymbol::GetTextureFilter, &TGSymbol::SetTextureFilter)
+                         .Property("Grayscale", &TGSymbol::GetGrayscale, &TGSymbol::SetGrayscale)
+                         .Property("InheritParticles", &TGSymbol::GetInheritParticles,
+                                   &TGSymbol::SetInheritParticles)
+                         .Property("ParticleSystem", &TGSymbol::GetParticleSystem))

@@ -4,6 +4,7 @@
 // the particles that outlive the effects it shows. Widgets, game objects and animation layers
 // hold their pictures through symbols.
 
+#include "UGClassDesc.h"
 #include "UGGraphic.h"
 #include "UGSprite.h"
 
@@ -11,6 +12,7 @@ class TGParticleSystem;
 
 class TGSymbol : public TGGraphic {
     TG_CLONABLE_CLASS(TGSymbol, TGGraphic)
+    TG_CLASS_DESC()
     explicit TGSymbol(TGObject* AOwner = nullptr);
 
     TGGraphic* GetGraphic() const { return FGraphic; }

@@ -485,3 +485,16 @@ void TGText::AssignTo(TGObject* Dest) const {
     Target->FColor = FColor;
     Target->Invalidate();
 }
+
+TG_DEFINE_CLASS_DESC(TGTextTag,
+                     B.Property("Width", &TGTextTag::GetWidth).Property("Height", &TGTextTag::GetHeight))
+
+TG_DEFINE_CLASS_DESC(TGText, B.Property("Font", &TGText::GetFont, &TGText::SetFont)
+                                 .Property("FontURL", &TGText::GetFontURL, &TGText::SetFontURL)
+                                 .Property("Data", &TGText::GetData, &TGText::SetData)
+                                 .Property("Align", &TGText::GetAlign, &TGText::SetAlign)
+                                 .Property("VAlign", &TGText::GetVAlign, &TGText::SetVAlign)
+                                 .Property("X", &TGText::GetX, &TGText::SetX)
+                                 .Property("Y", &TGText::GetY, &TGText::SetY)
+                                 .Property("Color", &TGText::GetColor, &TGText::SetColor)
+                                 .Property("LineSpacing", &TGText::GetLineSpacing, &TGText::SetLineSpacing))

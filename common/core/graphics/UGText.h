@@ -10,6 +10,7 @@
 // The data is UTF-8 and passes through the language dictionary before it is shown; layout works
 // on 16-bit units.
 
+#include "UGClassDesc.h"
 #include "UGFont.h"
 #include "UGGraphic.h"
 #include "UGVarSeq.h" // TGAlign, TGVAlign
@@ -24,6 +25,7 @@ class TGText;
 // A tag of a text: made while the text is laid out, owned by the text, freed with the layout.
 class TGTextTag : public TGObject {
     TG_CLASS(TGTextTag, TGObject)
+    TG_CLASS_DESC()
     // Data is the text between the angle brackets. An "img" tag whose source the text's library
     // knows gets its own copy of that graphic and takes its size.
     TGTextTag(TGText* Text, std::u16string_view Data);
@@ -75,6 +77,7 @@ using TGFormattedText = std::vector<TGLineOfWords>;
 
 class TGText : public TGGraphic {
     TG_CLONABLE_CLASS(TGText, TGGraphic)
+    TG_CLASS_DESC()
     explicit TGText(TGObject* AOwner = nullptr);
     ~TGText() override;
 

@@ -17,6 +17,7 @@
 // them when the program starts) and live until the program ends.
 
 #include "UGError.h"
+#include "UGMath.h"
 #include "UGObject.h"
 #include "UGVariant.h"
 
@@ -191,6 +192,8 @@ template <typename X> struct Traits {
             return {mkVoid, varEmpty, ""};
         else if constexpr (std::is_same_v<D, bool>)
             return {mkBoolean, varBoolean, ""};
+        else if constexpr (std::is_same_v<D, TGColor>)
+            return {mkInteger, varLongWord, ""};
         else if constexpr (std::is_enum_v<D>)
             return {mkEnum, varInteger, ""};
         else if constexpr (std::is_integral_v<D>)
@@ -212,7 +215,12 @@ template <typename X> struct Traits {
     static Storage From(const TGMemberValue& Value) {
         if constexpr (std::is_same_v<D, bool>)
             return Value.Variant.AsBoolean();
-        else if constexpr (std::is_enum_v<D>)
+        else if constexpr (std::is_same_v<D, TGColor>) {
+            // A colour crosses as its 32-bit value 0xAARRGGBB.
+            const std::int64_t Number = Value.Variant.AsInt64();
+            if (Number < 0 || Number > std::int64_t(UINT32_MAX)) OutOfRange(Number, varLongWord);
+            return TGColor(std::uint32_t(Number));
+        } else if constexpr (std::is_enum_v<D>)
             return D(Value.Variant.AsInteger());
         else if constexpr (std::is_integral_v<D>) {
             const std::int64_t Number = Value.Variant.AsInt64();
@@ -243,6 +251,8 @@ template <typename X> struct Traits {
     static TGMemberValue To(const D& Value) {
         if constexpr (std::is_same_v<D, bool>)
             return TGMemberValue::Of(TGOleVariant::Boolean(Value));
+        else if constexpr (std::is_same_v<D, TGColor>)
+            return TGMemberValue::Of(TGOleVariant::Integer(std::int64_t(Value.Value()), varLongWord));
         else if constexpr (std::is_enum_v<D>)
             return TGMemberValue::Of(TGOleVariant::Integer(std::int64_t(Value)));
         else if constexpr (std::is_integral_v<D>) {
@@ -328,7 +338,10 @@ public:
     template <typename C, typename R, typename S, typename A>
     TGClassBuilder& Property(std::string_view Name, R (C::*Getter)() const, void (S::*Setter)(A)) {
         static_assert(std::is_base_of_v<S, T>, "the setter must be a member of the class or of an ancestor");
-        static_assert(std::is_same_v<std::remove_cvref_t<R>, std::remove_cvref_t<A>>,
+        // A text may be read as a string and written as a view of one.
+        static_assert(std::is_same_v<std::remove_cvref_t<R>, std::remove_cvref_t<A>> ||
+                          (std::is_same_v<typename GWClassDescDetail::Traits<R>::Storage, std::string> &&
+                           std::is_same_v<typename GWClassDescDetail::Traits<A>::Storage, std::string>),
                       "getter and setter must have the same type");
         AddProperty<C, R>(Name, Getter);
         FDesc->FProperties.back()->Setter = [Setter](TGObject* Self, const TGMemberValue& Value) {

@@ -359,3 +359,11 @@ void TGEditBox::SaveClassItems(TGXMLNode& XML) const {
     XML.SetStrAttr("FontURL", SafeGetURL(FText.GetFont()));
     XML.SetText(GetData());
 }
+
+TG_DEFINE_CLASS_DESC(TGEditBox,
+                     B.Property("Data", &TGEditBox::GetData, &TGEditBox::SetData)
+                         .Property("Font", &TGEditBox::GetFont, &TGEditBox::SetFont)
+                         .Property("TextCursor", &TGEditBox::GetTextCursor, &TGEditBox::SetTextCursor)
+                         .Property("MaxLength", &TGEditBox::GetMaxLength, &TGEditBox::SetMaxLength)
+                         .Property("LineCount", &TGEditBox::GetLineCount)
+                         .Property("CursorPos", &TGEditBox::GetCursorPos))

@@ -3,6 +3,7 @@
 // width, shows a blinking text cursor while it has the keyboard focus, and takes typed
 // characters, line breaks, Backspace, Delete and the arrow, Home and End keys.
 
+#include "UGClassDesc.h"
 #include "UGWidget.h"
 
 #include <cstdint>
@@ -104,6 +105,7 @@ using TGEditKeyPressEvent = std::function<void(char16_t& Key, bool& Allowed)>;
 
 class TGEditBox : public TGWidget {
     TG_CLONABLE_CLASS(TGEditBox, TGWidget)
+    TG_CLASS_DESC()
     // Takes the focus and the mouse.
     explicit TGEditBox(TGObject* AOwner = nullptr);
 

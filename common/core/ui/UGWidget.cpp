@@ -750,3 +750,40 @@ void CheckFontFound(const TGResourceLibrary* Resources, std::string_view URL, co
     const std::string Name = FixURLSlashes(LangDictionary().GetString(URL));
     if (!Name.empty()) ReportDataError(Format("Resource \"%s\" not found", Name.c_str()));
 }
+
+TG_DEFINE_CLASS_DESC(TGWidget,
+                     B.Property("Name", &TGWidget::GetName, &TGWidget::SetName)
+                         .Property("Left", &TGWidget::GetLeft, &TGWidget::SetLeft)
+                         .Property("Top", &TGWidget::GetTop, &TGWidget::SetTop)
+                         .Property("Near", &TGWidget::GetNear, &TGWidget::SetNear)
+                         .Property("Width", &TGWidget::GetWidth, &TGWidget::SetWidth)
+                         .Property("Height", &TGWidget::GetHeight, &TGWidget::SetHeight)
+                         .Property("Depth", &TGWidget::GetDepth, &TGWidget::SetDepth)
+                         .Property("Visible", &TGWidget::GetVisible, &TGWidget::SetVisible)
+                         .Property("Enabled", &TGWidget::GetEnabled, &TGWidget::SetEnabled)
+                         .Property("AllowMouse", &TGWidget::GetAllowMouse, &TGWidget::SetAllowMouse)
+                         .Property("AllowDrag", &TGWidget::GetAllowDrag, &TGWidget::SetAllowDrag)
+                         .Property("AllowFocus", &TGWidget::GetAllowFocus, &TGWidget::SetAllowFocus)
+                         .Property("UpdateWhenInvisible", &TGWidget::GetUpdateWhenInvisible,
+                                   &TGWidget::SetUpdateWhenInvisible)
+                         .Property("CascadeEffect", &TGWidget::GetCascadeEffect, &TGWidget::SetCascadeEffect)
+                         .Property("Expanded", &TGWidget::GetExpanded, &TGWidget::SetExpanded)
+                         .Property("ClipChildren", &TGWidget::GetClipChildren, &TGWidget::SetClipChildren)
+                         .Property("HitTestForCursor", &TGWidget::GetHitTestForCursor,
+                                   &TGWidget::SetHitTestForCursor)
+                         .Property("Color", &TGWidget::GetColor, &TGWidget::SetColor)
+                         .Property("State", &TGWidget::GetState)
+                         .Property("Cursor", &TGWidget::GetCursor, &TGWidget::SetCursor)
+                         .Property("ClickSfx", &TGWidget::GetClickSfx, &TGWidget::SetClickSfx)
+                         .Property("OverSfx", &TGWidget::GetOverSfx, &TGWidget::SetOverSfx)
+                         .Property("Graphics", &TGWidget::GetGraphics)
+                         .Property("Parent", &TGWidget::GetParent)
+                         .Property("Count", &TGWidget::GetCount)
+                         .Method("Show", &TGWidget::Show)
+                         .Method("Hide", &TGWidget::Hide))
+
+TG_DEFINE_CLASS_DESC(TGPicture, B.Property("Gfx", &TGPicture::GetGfx, &TGPicture::SetGfx)
+                                    .Property("Picture", &TGPicture::GetPicture)
+                                    .Property("ProportionalScaling", &TGPicture::GetProportionalScaling,
+                                              &TGPicture::SetProportionalScaling)
+                                    .Property("HitTest", &TGPicture::GetHitTest, &TGPicture::SetHitTest))

@@ -10,6 +10,7 @@
 // waits until the pass has ended, so a handler may remove the very widget it runs for.
 
 #include "UGAppPlugin.h"
+#include "UGClassDesc.h"
 #include "UGGraphic.h"
 #include "UGResource.h"
 #include "UGSound.h"
@@ -94,6 +95,7 @@ public:
 
 class TGWidget : public TGResource {
     TG_CLONABLE_CLASS(TGWidget, TGResource)
+    TG_CLASS_DESC()
     // Takes its size from GetDefaultExtent (100 x 100 for every engine widget, since no graphic
     // is set yet).
     explicit TGWidget(TGObject* AOwner = nullptr);
@@ -322,6 +324,7 @@ protected:
 // shrunk uniformly until it fits and centred.
 class TGPicture : public TGWidget {
     TG_CLONABLE_CLASS(TGPicture, TGWidget)
+    TG_CLASS_DESC()
     explicit TGPicture(TGObject* AOwner = nullptr);
 
     TGGraphic* GetGfx() const { return FGfx; }

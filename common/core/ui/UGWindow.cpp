@@ -302,3 +302,11 @@ void TGWindow::MouseWheelDown() {
     TGWidget::MouseWheelDown();
     if (FFocusedWidget) FFocusedWidget->MouseWheelDown();
 }
+
+// The widget references are read-only for scripts: the window forgets only the widgets of its
+// own tree as they go, so a widget from elsewhere would be left dangling there.
+TG_DEFINE_CLASS_DESC(TGWindow, B.Property("FocusedWidget", &TGWindow::GetFocusedWidget)
+                                   .Property("OverWidget", &TGWindow::GetOverWidget)
+                                   .Property("PressedWidget", &TGWindow::GetPressedWidget)
+                                   .Property("BackgroundWindow", &TGWindow::GetBackgroundWindow)
+                                   .Method("ShowModal", &TGWindow::ShowModal))

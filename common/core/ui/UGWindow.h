@@ -6,6 +6,7 @@
 // game are windows that copy a loaded template (LoadFromTemplate).
 
 #include "UGAppWindow.h"
+#include "UGClassDesc.h"
 #include "UGWidget.h"
 
 class TGButton;
@@ -14,6 +15,7 @@ class TGLabel;
 
 class TGWindow : public TGPicture, public IGAppWindow {
     TG_CLONABLE_CLASS(TGWindow, TGPicture)
+    TG_CLASS_DESC()
     explicit TGWindow(TGObject* AOwner = nullptr);
     // Leaves the application's window stack, so that nothing reaches a freed window.
     void BeforeDestruction() override;

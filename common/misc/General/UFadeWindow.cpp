@@ -202,3 +202,12 @@ void TFadeWindow::AssignTo(TGObject* Dest) const {
         if (dynamic_cast<TFadeWidget*>(Child) && Child != Target->FFadeWidget) Target->Remove(Child);
     }
 }
+
+TG_DEFINE_CLASS_DESC(TFadeWindow,
+                     B.Property("FadeValue", &TFadeWindow::GetFadeValue, &TFadeWindow::SetFadeValue)
+                         .Property("FadeState", &TFadeWindow::GetFadeState, &TFadeWindow::SetFadeState)
+                         .Property("LastFadedWidget", &TFadeWindow::GetLastFadedWidget,
+                                   &TFadeWindow::SetLastFadedWidget)
+                         .Property("Paused", &TFadeWindow::GetPaused)
+                         .Method("FadeIn", &TFadeWindow::FadeIn)
+                         .Method("FadeOut", &TFadeWindow::FadeOut))

@@ -9,6 +9,7 @@
 // the last frame (LastUpdate), that frame is drawn (LastDraw), and the update after it ends the
 // fade (AfterFadeOut, hidden when asked).
 
+#include "UGClassDesc.h"
 #include "UGWindow.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ private:
 
 class TFadeWindow : public TGWindow {
     TG_CLONABLE_CLASS(TFadeWindow, TGWindow)
+    TG_CLASS_DESC()
     // Starts black (fade value 0) and without fade; the overlay is made now, invisible, and
     // joins the children on the first faded frame.
     explicit TFadeWindow(TGObject* AOwner = nullptr);

@@ -1,5 +1,7 @@
 #include "UScriptProcessor.h"
 
+#include "UGApp.h"
+
 #include <duktape.h>
 
 #include <algorithm>
@@ -60,7 +62,8 @@ template <duk_ret_t (*Body)(duk_context*)> duk_ret_t Boundary(duk_context* Ctx) 
     TScriptFault Fault;
     Fault.Text[0] = 0;
     const duk_ret_t Result = GuardedBody(Ctx, Body, Fault);
-    if (Result < 0) return duk_error(Ctx, DUK_ERR_ERROR, "%s", Fault.Text);
+    // Without a C++ file and line, so that the error names the line of the script that called.
+    if (Result < 0) duk_error_raw(Ctx, DUK_ERR_ERROR, nullptr, 0, "%s", Fault.Text);
     return Result;
 }
 
@@ -162,11 +165,28 @@ EScriptError::EScriptError(const std::string& AMessage, const std::string& AScri
       FScript(AScript), FLine(ALine) {}
 
 void ReportScriptError(std::string_view Script, int Line, std::string_view Message) {
-    // The game's data-error report: overlay line, debug output and stderr, and the end of the
-    // run under strict data errors.
-    TGDataDocumentScope Scope{std::string(Script)};
-    TGDataDocumentScope::NoteLine(Line);
-    ReportDataError(Format("Script error: %.*s", int(Message.size()), Message.data()));
+    // The game's data-error report (debug output and stderr, and the end of the run under strict
+    // data errors), then the line on the screen.
+    {
+        TGDataDocumentScope Scope{std::string(Script)};
+        TGDataDocumentScope::NoteLine(Line);
+        ReportDataError(Format("Script error: %.*s", int(Message.size()), Message.data()));
+    }
+    if (App) {
+        const std::string Where =
+            Line > 0 ? Format("%.*s, line %d", int(Script.size()), Script.data(), Line) : std::string(Script);
+        App->ShowNotice(
+            Format("Script error: %.*s (%s)", int(Message.size()), Message.data(), Where.c_str()));
+    }
+}
+
+void CreateGlobalScriptProcessor() {
+    if (!App || ScriptProcessor) throw Error();
+    ScriptProcessor = new TScriptProcessor();
+    App->GetGlobals().Adopt("ScriptProcessor", [] {
+        TScriptProcessor* Processor = std::exchange(ScriptProcessor, nullptr);
+        TGObject::Free(Processor);
+    });
 }
 
 // --- The bridge -------------------------------------------------------------------------------

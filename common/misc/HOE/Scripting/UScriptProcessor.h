@@ -50,7 +50,8 @@ private:
 
 // The one place script errors that play survives are reported: the script (the location or
 // object and its event), the line (0: not known) and the message, as a data error of the game
-// (its overlay line, the debug output and stderr; with strict data errors the program ends).
+// (the debug output and stderr; with strict data errors the program ends there) and, while App
+// exists, as a notice line on the screen: "Script error: <message> (<script>, line <n>)".
 void ReportScriptError(std::string_view Script, int Line, std::string_view Message);
 
 // A call posted by a background thread, run by the main thread on the processor it was posted to.
@@ -195,3 +196,9 @@ private:
 
 // The program's processor, made and freed by the owner of the program's globals; null until then.
 extern TScriptProcessor* ScriptProcessor;
+
+// Makes ScriptProcessor on the calling thread, which becomes its main thread, and hands it to
+// App's globals owner: it is freed (and ScriptProcessor cleared) on App's Finalize, before the
+// engine's own globals. Call it once App is initialised. Raises the generic error without App or
+// when ScriptProcessor exists already.
+void CreateGlobalScriptProcessor();
