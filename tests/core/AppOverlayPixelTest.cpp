@@ -1,6 +1,7 @@
 // The application's own lines on real pixels: the debug overlay in the system font ("System.fnt"),
 // switched by Ctrl+keypad divide, and the line that tells where a Ctrl+F5 screenshot went.
 #include "AppTestSupport.h"
+#include "BlockFontSupport.h"
 #include "PixelTestSupport.h"
 #include "UGApp.h"
 #include "UGBitmap.h"
@@ -19,35 +20,11 @@ namespace {
 const TGColor White(0xFFFFFFFF);
 const TGColor Black(0xFF000000);
 
-// A font whose every printable character but the space is a 6 x 10 white block, so that each
-// drawn line is a white bar from x = 3 on.
-std::string BlockFont() {
-    std::string XML = "<Font Height=\"10\" SpriteURL=\"Fonts\\Block.png\">\r\n";
-    for (char C = '!'; C <= '~'; ++C) {
-        std::string Text(1, C);
-        if (C == '<') Text = "&lt;";
-        if (C == '>') Text = "&gt;";
-        if (C == '&') Text = "&amp;";
-        XML += "  <Char X=\"0\" Y=\"0\" W=\"6\" H=\"10\" L=\"0\" T=\"0\" R=\"0\" B=\"0\">" + Text +
-               "</Char>\r\n";
-    }
-    return XML + "</Font>\r\n";
-}
-
 class AppOverlayPixelTest : public ::testing::Test {
 protected:
     // Starts the application on data with the block font as FontURL (none when empty).
     void Start(const std::string& FontURL) {
-        if (!FontURL.empty()) {
-            Env.Root.Put("data/Resources/fnt/" + FontURL, BlockFont());
-            TGBitmap Page;
-            Page.SetSize(8, 12);
-            for (int Y = 0; Y < 12; ++Y)
-                for (int X = 0; X < 8; ++X)
-                    Page.SetPixel(X, Y, White);
-            std::filesystem::create_directories(Env.Data + "/Resources/gfx/Fonts");
-            Page.SaveToFile(Env.Data + "/Resources/gfx/Fonts/Block.png");
-        }
+        if (!FontURL.empty()) PutBlockFont(Env, FontURL);
         A.reset(new TGApp(Env.Params()));
         A->Initialize();
         A->AppActivate();

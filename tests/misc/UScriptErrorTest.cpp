@@ -2,6 +2,7 @@
 // to the game: a data error on stderr and the debug output, a notice line on the screen, and the
 // end of the program under strict data errors.
 #include "AppTestSupport.h"
+#include "BlockFontSupport.h"
 #include "UGApp.h"
 #include "UGBitmap.h"
 #include "UGError.h"
@@ -21,31 +22,10 @@ namespace {
 const TGColor White(0xFFFFFFFF);
 const TGColor Black(0xFF000000);
 
-// A font whose every printable character but the space is a 6 x 10 white block.
-std::string BlockFont() {
-    std::string XML = "<Font Height=\"10\" SpriteURL=\"Fonts\\Block.png\">\r\n";
-    for (char C = '!'; C <= '~'; ++C) {
-        std::string Text(1, C);
-        if (C == '<') Text = "&lt;";
-        if (C == '>') Text = "&gt;";
-        if (C == '&') Text = "&amp;";
-        XML += "  <Char X=\"0\" Y=\"0\" W=\"6\" H=\"10\" L=\"0\" T=\"0\" R=\"0\" B=\"0\">" + Text +
-               "</Char>\r\n";
-    }
-    return XML + "</Font>\r\n";
-}
-
 class ScriptErrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Env.Root.Put("data/Resources/fnt/System.fnt", BlockFont());
-        TGBitmap Page;
-        Page.SetSize(8, 12);
-        for (int Y = 0; Y < 12; ++Y)
-            for (int X = 0; X < 8; ++X)
-                Page.SetPixel(X, Y, White);
-        std::filesystem::create_directories(Env.Data + "/Resources/gfx/Fonts");
-        Page.SaveToFile(Env.Data + "/Resources/gfx/Fonts/Block.png");
+        PutBlockFont(Env, "System.fnt");
         PreviousHook = SetDataErrorHook([this](std::string_view Line) { Reported.emplace_back(Line); });
         A.reset(new TGApp(Env.Params()));
         A->Initialize();
