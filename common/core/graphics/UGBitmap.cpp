@@ -302,3 +302,11 @@ void TGBitmap::SaveJp2(TGStream& Stream) const {
     (void)Stream;
     NotImplementedError();
 }
+
+// Bits are the raw pixels whatever the compression; single pixels are methods, by column and row.
+TG_DEFINE_CLASS_DESC(TGBitmap, B.Property("Width", &TGBitmap::GetWidth, &TGBitmap::SetWidth)
+                                   .Property("Height", &TGBitmap::GetHeight, &TGBitmap::SetHeight)
+                                   .Property("Compressed", &TGBitmap::GetCompressed, &TGBitmap::SetCompressed)
+                                   .Property("Bits", &TGBitmap::GetBits, &TGBitmap::SetBits)
+                                   .Method("GetPixel", &TGBitmap::GetPixel)
+                                   .Method("SetPixel", &TGBitmap::SetPixel))

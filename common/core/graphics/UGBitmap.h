@@ -2,6 +2,7 @@
 // The engine's in-memory picture: 32-bit pixels decoded from PNG, JPEG, JPEG 2000 or the engine's
 // raw .spr form, optionally kept zlib-compressed while nobody reads them.
 
+#include "UGClassDesc.h"
 #include "UGMath.h"
 #include "UGObject.h"
 #include "UGStream.h"
@@ -22,6 +23,7 @@ enum TGBitmapDataState : std::uint8_t {
 // bitmap keeps its previous contents when a load fails.
 class TGBitmap : public TGObject {
     TG_CLASS(TGBitmap, TGObject)
+    TG_CLASS_DESC()
     explicit TGBitmap(TGObject* AOwner = nullptr) : TGObject(AOwner) {}
 
     int GetWidth() const { return FWidth; }

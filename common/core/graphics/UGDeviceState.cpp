@@ -416,3 +416,10 @@ void TGDeviceState::ForgetIndexBuffer(const TGIndexBuffer* Buffer) {
     FIndexBuffer = nullptr;
     if (FBackend && FAffect) FBackend->SetIndices(nullptr);
 }
+
+TG_DEFINE_CLASS_DESC(TGBaseDeviceState,
+                     B.Property("Force", &TGBaseDeviceState::GetForce, &TGBaseDeviceState::SetForce)
+                         .Property("Affect", &TGBaseDeviceState::GetAffect, &TGBaseDeviceState::SetAffect))
+
+// The pipeline values themselves are for drawing code: scripts see what every state offers.
+TG_DEFINE_CLASS_DESC(TGDeviceState, B)

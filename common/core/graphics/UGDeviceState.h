@@ -4,6 +4,7 @@
 // The device itself is a TGDeviceState that drives the render backend; other state objects
 // (the saved states of the device's stack) merely hold values.
 
+#include "UGClassDesc.h"
 #include "UGMath.h"
 #include "UGObject.h"
 #include "UGRenderBackend.h"
@@ -171,6 +172,7 @@ TGColorValue ConvertColor(TGColor Color);
 
 class TGBaseDeviceState : public TGObject {
     TG_CLASS(TGBaseDeviceState, TGObject)
+    TG_CLASS_DESC()
     explicit TGBaseDeviceState(TGObject* AOwner = nullptr) : TGObject(AOwner) {}
 
     // Force: every setter reaches the backend, changed or not. Affect: this object drives the
@@ -190,6 +192,7 @@ protected:
 // records and matrices bytewise) unless Force is set.
 class TGDeviceState : public TGBaseDeviceState {
     TG_CLASS(TGDeviceState, TGBaseDeviceState)
+    TG_CLASS_DESC()
     explicit TGDeviceState(TGObject* AOwner = nullptr);
 
     // Copies into Dest (a TGDeviceState) the groups in Dest's mask, through Dest's setters.

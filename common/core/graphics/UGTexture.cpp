@@ -547,3 +547,21 @@ void TGRenderTargetSurface::ReleaseDeviceObject() {
     FD3DSurface.reset();
     FSurfaceSize = 0;
 }
+
+// The backend objects behind textures and surfaces are for drawing code only. The rectangles of
+// the atlas copies are not published: scripts have no rectangle values.
+TG_DEFINE_CLASS_DESC(TGTexture, B.Property("Width", &TGTexture::GetWidth, &TGTexture::SetWidth)
+                                    .Property("Height", &TGTexture::GetHeight, &TGTexture::SetHeight)
+                                    .Property("IsEmpty", &TGTexture::GetIsEmpty, &TGTexture::SetIsEmpty))
+
+TG_DEFINE_CLASS_DESC(TGSimpleTexture, B.Property("RenderTarget", &TGSimpleTexture::GetRenderTarget,
+                                                 &TGSimpleTexture::SetRenderTarget)
+                                          .Property("LastAccess", &TGSimpleTexture::GetLastAccess,
+                                                    &TGSimpleTexture::SetLastAccess))
+
+TG_DEFINE_CLASS_DESC(TGManagedTextureData, B.Property("Bitmap", &TGManagedTextureData::GetBitmap))
+
+TG_DEFINE_CLASS_DESC(TGManagedTexture, B.Property("Data", &TGManagedTexture::GetData))
+
+TG_DEFINE_CLASS_DESC(TGRenderTargetSurface, B.Property("Width", &TGRenderTargetSurface::GetWidth)
+                                                .Property("Height", &TGRenderTargetSurface::GetHeight))

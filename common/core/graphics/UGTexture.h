@@ -9,6 +9,7 @@
 // only the main thread draws them.
 
 #include "UGBitmap.h"
+#include "UGClassDesc.h"
 #include "UGObject.h"
 #include "UGRectAllocator.h"
 #include "UGRenderBackend.h"
@@ -34,6 +35,7 @@ struct TGLockedRect {
 
 class TGTexture : public TGClonableObject {
     TG_CLASS(TGTexture, TGClonableObject)
+    TG_CLASS_DESC()
     explicit TGTexture(TGObject* AOwner = nullptr) : TGClonableObject(AOwner) {}
     // Leaves the graphics device's state and saved states.
     ~TGTexture() override;
@@ -63,6 +65,7 @@ class TGTexture : public TGClonableObject {
 // the sizes asked for).
 class TGSimpleTexture : public TGTexture, public IGDeviceObject {
     TG_CLONABLE_CLASS(TGSimpleTexture, TGTexture)
+    TG_CLASS_DESC()
     // Subscribes to the device's NotifyInvalidateDeviceObjects: a reset releases the backend
     // texture, which comes back erased on next use.
     explicit TGSimpleTexture(TGObject* AOwner = nullptr);
@@ -124,6 +127,7 @@ private:
 // atlas pages. Shared by reference count; the last Release frees it.
 class TGManagedTextureData : public TGObject {
     TG_CLASS(TGManagedTextureData, TGObject)
+    TG_CLASS_DESC()
     // Takes a copy of Bitmap.
     explicit TGManagedTextureData(const TGBitmap& Bitmap);
 
@@ -155,6 +159,7 @@ private:
 
 class TGManagedTexture : public TGTexture {
     TG_CLONABLE_CLASS(TGManagedTexture, TGTexture)
+    TG_CLASS_DESC()
     // Holds data made from an empty bitmap.
     explicit TGManagedTexture(TGObject* AOwner = nullptr);
     ~TGManagedTexture() override;
@@ -250,6 +255,7 @@ private:
 // budget like textures.
 class TGRenderTargetSurface : public TGClonableObject, public IGDeviceObject {
     TG_CLONABLE_CLASS(TGRenderTargetSurface, TGClonableObject)
+    TG_CLASS_DESC()
     explicit TGRenderTargetSurface(TGObject* AOwner = nullptr);
     ~TGRenderTargetSurface() override;
 

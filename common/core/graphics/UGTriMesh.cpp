@@ -50,8 +50,8 @@ void TGTriMesh::RecalcBoundingBox() {
     FExtent = Max;
 }
 
-TGTexture* TGTriMesh::GetTexture() {
-    if (!FTexture) FTexture = new TGManagedTexture(this);
+TGTexture* TGTriMesh::GetTexture() const {
+    if (!FTexture) FTexture = new TGManagedTexture(const_cast<TGTriMesh*>(this));
     return FTexture;
 }
 
@@ -97,3 +97,10 @@ void TGTriList::DrawPrimitives() {
     const int Count = PrimitiveCount();
     if (Count > 0) GD->DrawTriangleList(Count);
 }
+
+// The texture is read-only for scripts: the mesh takes the texture it is given as its own and
+// frees it, which would leave the object that held it before with a dangling reference.
+TG_DEFINE_CLASS_DESC(TGTriMesh,
+                     B.Property("VertexCount", &TGTriMesh::GetVertexCount, &TGTriMesh::SetVertexCount)
+                         .Property("Texture", &TGTriMesh::GetTexture)
+                         .Property("PrimitiveCount", &TGTriMesh::GetPrimitiveCount))

@@ -10,6 +10,7 @@ class TGTexture;
 
 class TGTriMesh : public TGGraphic {
     TG_CLONABLE_CLASS(TGTriMesh, TGGraphic)
+    TG_CLASS_DESC()
     explicit TGTriMesh(TGObject* AOwner = nullptr) : TGGraphic(AOwner) {}
 
     // A vertex with the normal (0, 0, -1).
@@ -21,8 +22,8 @@ class TGTriMesh : public TGGraphic {
     void SetVertexCount(int Value);
     const std::vector<TGNormTexVertex>& GetVertices() const { return FVertices; }
 
-    // The texture; a managed texture is made on the first request.
-    TGTexture* GetTexture();
+    // The texture; a managed texture (owned by the mesh) is made on the first request.
+    TGTexture* GetTexture() const;
     // Takes Value (owned from now on) and frees the previous texture.
     void SetTexture(TGTexture* Value);
 
@@ -37,7 +38,8 @@ protected:
     // Origin := the least corner of all positions, Extent := the greatest corner (not the size).
     void RecalcBoundingBox();
 
-    TGTexture* FTexture = nullptr;
+    // Made on the first request, also through a const mesh.
+    mutable TGTexture* FTexture = nullptr;
     TGVertexBuffer* FVB = nullptr;
     std::vector<TGNormTexVertex> FVertices;
 

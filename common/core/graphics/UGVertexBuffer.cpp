@@ -179,3 +179,13 @@ void TGIndexBuffer::ReleaseDeviceObject() {
     }
     FD3DIndexBuffer.reset();
 }
+
+TG_DEFINE_CLASS_DESC(TGVertexBuffer,
+                     B.Property("Length", &TGVertexBuffer::GetLength, &TGVertexBuffer::SetLength)
+                         .Property("Stride", &TGVertexBuffer::GetStride, &TGVertexBuffer::SetStride)
+                         .Property("Format", &TGVertexBuffer::GetFormat, &TGVertexBuffer::SetFormat)
+                         .Property("IsSysMem", &TGVertexBuffer::GetIsSysMem, &TGVertexBuffer::SetIsSysMem))
+
+TG_DEFINE_CLASS_DESC(TGIndexBuffer,
+                     B.Property("Length", &TGIndexBuffer::GetLength, &TGIndexBuffer::SetLength)
+                         .Property("IsSysMem", &TGIndexBuffer::GetIsSysMem, &TGIndexBuffer::SetIsSysMem))

@@ -3,6 +3,7 @@
 // made again after any change of size or format; buffers outside system memory may only be
 // locked for writing.
 
+#include "UGClassDesc.h"
 #include "UGDeviceState.h"
 #include "UGObject.h"
 
@@ -19,6 +20,7 @@ public:
 
 class TGVertexBuffer : public TGObject, public IGDeviceObject {
     TG_CLASS(TGVertexBuffer, TGObject)
+    TG_CLASS_DESC()
     explicit TGVertexBuffer(TGObject* AOwner = nullptr);
     // The stride comes from VertexSize(Format).
     TGVertexBuffer(TGObject* AOwner, std::uint32_t Format, int Length);
@@ -64,6 +66,7 @@ private:
 // 16-bit indices.
 class TGIndexBuffer : public TGObject, public IGDeviceObject {
     TG_CLASS(TGIndexBuffer, TGObject)
+    TG_CLASS_DESC()
     explicit TGIndexBuffer(TGObject* AOwner = nullptr);
     static TGIndexBuffer* CreateEx(TGObject* AOwner, int Length);
     ~TGIndexBuffer() override;

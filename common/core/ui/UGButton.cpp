@@ -1,5 +1,6 @@
 #include "UGButton.h"
 
+#include "UGError.h"
 #include "UGLangDictionary.h"
 #include "UGResourceLibrary.h"
 #include "UGSymbol.h"
@@ -22,6 +23,11 @@ void DrawFace(TGSymbol* Face, float Width, float Height) {
 
 } // namespace
 
+std::size_t ButtonStateIndex(TGButtonState State) {
+    if (State > bsDisabled) throw Error(Format("Button state out of range (%d)", int(State)));
+    return State;
+}
+
 // --- TGButton ---------------------------------------------------------------------------------
 
 TGButton::TGButton(TGObject* AOwner) : TGWidget(AOwner) {
@@ -42,7 +48,7 @@ void TGButton::GetDefaultExtent(float& AWidth, float& AHeight) {
 }
 
 void TGButton::SetFontURL(TGButtonState State, std::string_view URL) {
-    FFontURL[State] = URL;
+    FFontURL[ButtonStateIndex(State)] = URL;
     const std::string Translated = LangDictionary().GetString(URL);
     if (Translated.empty()) return;
     TGResourceLibrary* Library = FText->GetResources();
@@ -251,3 +257,25 @@ void TGCheckBox::AssignTo(TGObject* Dest) const {
     }
     Target->FChecked = FChecked;
 }
+
+// A button's State is its face's state, which hides the widget's show/hide state for scripts;
+// the per-state faces and fonts are methods taking the state.
+TG_DEFINE_CLASS_DESC(TGButton, B.Property("Caption", &TGButton::GetCaption, &TGButton::SetCaption)
+                                   .Property("State", &TGButton::GetButtonState)
+                                   .Property("Face", &TGButton::GetFace)
+                                   .Property("HitMask", &TGButton::GetHitMask, &TGButton::SetHitMask)
+                                   .Property("Text", &TGButton::GetText)
+                                   .Method("GetGfx", &TGButton::GetGfx)
+                                   .Method("SetGfx", &TGButton::SetGfx)
+                                   .Method("GetFont", &TGButton::GetFont)
+                                   .Method("SetFont", &TGButton::SetFont)
+                                   .Method("GetFontURL", &TGButton::GetFontURL)
+                                   .Method("SetFontURL", &TGButton::SetFontURL))
+
+TG_DEFINE_CLASS_DESC(TGCheckBox, B.Property("Checked", &TGCheckBox::GetChecked, &TGCheckBox::SetChecked)
+                                     .Property("State", &TGCheckBox::GetButtonState)
+                                     .Property("Face", &TGCheckBox::GetFace)
+                                     .Method("GetCheckedGfx", &TGCheckBox::GetCheckedGfx)
+                                     .Method("SetCheckedGfx", &TGCheckBox::SetCheckedGfx)
+                                     .Method("GetUncheckedGfx", &TGCheckBox::GetUncheckedGfx)
+                                     .Method("SetUncheckedGfx", &TGCheckBox::SetUncheckedGfx))

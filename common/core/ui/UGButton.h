@@ -10,6 +10,9 @@
 #include <string>
 
 enum TGButtonState : std::uint8_t { bsUp, bsOver, bsDown, bsDisabled };
+// State as an index of the per-state arrays. A value outside the enumeration (scripts hand states
+// over as numbers) raises "Button state out of range (N)".
+std::size_t ButtonStateIndex(TGButtonState State);
 
 // Which face a button-like widget shows, from what the mouse did to it (only for an enabled
 // widget: the callers check).
@@ -35,13 +38,16 @@ struct TGButtonMouseState {
 
 class TGButton : public TGWidget {
     TG_CLONABLE_CLASS(TGButton, TGWidget)
+    TG_CLASS_DESC()
     explicit TGButton(TGObject* AOwner = nullptr);
 
-    TGGraphic* GetGfx(TGButtonState State) const { return FGfx[State]; }
-    void SetGfx(TGButtonState State, TGGraphic* Graphic) { SetResource(FGfx[State], Graphic); }
-    TGFont* GetFont(TGButtonState State) const { return FFont[State]; }
-    void SetFont(TGButtonState State, TGFont* Font) { SetResource(FFont[State], Font); }
-    const std::string& GetFontURL(TGButtonState State) const { return FFontURL[State]; }
+    TGGraphic* GetGfx(TGButtonState State) const { return FGfx[ButtonStateIndex(State)]; }
+    void SetGfx(TGButtonState State, TGGraphic* Graphic) {
+        SetResource(FGfx[ButtonStateIndex(State)], Graphic);
+    }
+    TGFont* GetFont(TGButtonState State) const { return FFont[ButtonStateIndex(State)]; }
+    void SetFont(TGButtonState State, TGFont* Font) { SetResource(FFont[ButtonStateIndex(State)], Font); }
+    const std::string& GetFontURL(TGButtonState State) const { return FFontURL[ButtonStateIndex(State)]; }
     // Stores URL; when its translation names a font of the library, that font becomes the
     // state's, otherwise the state's font stays.
     void SetFontURL(TGButtonState State, std::string_view URL);
@@ -85,13 +91,16 @@ private:
 // A box that toggles on every click, with a face per state for each of checked and unchecked.
 class TGCheckBox : public TGWidget {
     TG_CLONABLE_CLASS(TGCheckBox, TGWidget)
+    TG_CLASS_DESC()
     explicit TGCheckBox(TGObject* AOwner = nullptr);
 
-    TGGraphic* GetCheckedGfx(TGButtonState State) const { return FCheckedGfx[State]; }
-    void SetCheckedGfx(TGButtonState State, TGGraphic* Graphic) { SetResource(FCheckedGfx[State], Graphic); }
-    TGGraphic* GetUncheckedGfx(TGButtonState State) const { return FUncheckedGfx[State]; }
+    TGGraphic* GetCheckedGfx(TGButtonState State) const { return FCheckedGfx[ButtonStateIndex(State)]; }
+    void SetCheckedGfx(TGButtonState State, TGGraphic* Graphic) {
+        SetResource(FCheckedGfx[ButtonStateIndex(State)], Graphic);
+    }
+    TGGraphic* GetUncheckedGfx(TGButtonState State) const { return FUncheckedGfx[ButtonStateIndex(State)]; }
     void SetUncheckedGfx(TGButtonState State, TGGraphic* Graphic) {
-        SetResource(FUncheckedGfx[State], Graphic);
+        SetResource(FUncheckedGfx[ButtonStateIndex(State)], Graphic);
     }
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool Value) { FChecked = Value; }

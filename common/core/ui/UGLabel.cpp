@@ -85,3 +85,14 @@ void TGLabel::AssignTo(TGObject* Dest) const {
     Target->FClipping = FClipping;
     Target->FDrawingPage = FDrawingPage;
 }
+
+TG_DEFINE_CLASS_DESC(TGLabel,
+                     B.Property("Text", &TGLabel::GetText)
+                         .Property("Font", &TGLabel::GetFont, &TGLabel::SetFont)
+                         .Property("FontURL", &TGLabel::GetFontURL, &TGLabel::SetFontURL)
+                         .Property("Data", &TGLabel::GetData, &TGLabel::SetData)
+                         .Property("Align", &TGLabel::GetAlign, &TGLabel::SetAlign)
+                         .Property("VAlign", &TGLabel::GetVAlign, &TGLabel::SetVAlign)
+                         .Property("LineSpacing", &TGLabel::GetLineSpacing, &TGLabel::SetLineSpacing)
+                         .Property("Clipping", &TGLabel::GetClipping, &TGLabel::SetClipping)
+                         .Property("DrawingPage", &TGLabel::GetDrawingPage, &TGLabel::SetDrawingPage))

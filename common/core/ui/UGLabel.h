@@ -8,6 +8,7 @@
 
 class TGLabel : public TGWidget {
     TG_CLONABLE_CLASS(TGLabel, TGWidget)
+    TG_CLASS_DESC()
     explicit TGLabel(TGObject* AOwner = nullptr);
 
     TGText* GetText() const { return FText; }

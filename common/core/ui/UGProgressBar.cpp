@@ -66,3 +66,10 @@ void TGProgressBar::AssignTo(TGObject* Dest) const {
     Target->FMin = FMin;
     Target->FMax = FMax;
 }
+
+TG_DEFINE_CLASS_DESC(TGProgressBar,
+                     B.Property("Animation", &TGProgressBar::GetAnimation, &TGProgressBar::SetAnimation)
+                         .Property("Picture", &TGProgressBar::GetPicture)
+                         .Property("Position", &TGProgressBar::GetPosition, &TGProgressBar::SetPosition)
+                         .Property("Min", &TGProgressBar::GetMin, &TGProgressBar::SetMin)
+                         .Property("Max", &TGProgressBar::GetMax, &TGProgressBar::SetMax))

@@ -10,6 +10,7 @@ class TGAnimation;
 
 class TGProgressBar : public TGWidget {
     TG_CLONABLE_CLASS(TGProgressBar, TGWidget)
+    TG_CLASS_DESC()
     explicit TGProgressBar(TGObject* AOwner = nullptr);
 
     TGAnimation* GetAnimation() const { return FAnimation; }

@@ -19,8 +19,8 @@ bool DesignMode = false;
 
 namespace {
 
-std::vector<TGWidgetClass>& ClassList() {
-    static std::vector<TGWidgetClass> List;
+std::vector<const TGClassDesc*>& ClassList() {
+    static std::vector<const TGClassDesc*> List;
     return List;
 }
 
@@ -37,14 +37,22 @@ bool SameName(std::string_view A, std::string_view B) {
 
 } // namespace
 
-const std::vector<TGWidgetClass>& WidgetClasses() {
+const std::vector<const TGClassDesc*>& WidgetClasses() {
     return ClassList();
 }
 
-void RegisterWidgetClass(TGWidgetClass Class) {
-    for (const TGWidgetClass& Known : ClassList())
-        if (Known.ClassName == Class.ClassName) return;
-    ClassList().push_back(std::move(Class));
+void RegisterWidgetClass(const TGClassDesc& Class) {
+    if (!Class.InheritsFrom(&TGWidget::StaticClassDesc()) || !Class.HasFactory())
+        throw Error(Format("Class %s is no widget class", Class.GetName().c_str()));
+    for (const TGClassDesc* Known : ClassList())
+        if (Known == &Class) return;
+    ClassList().push_back(&Class);
+}
+
+const TGClassDesc* FindWidgetClass(std::string_view ClassName) {
+    for (const TGClassDesc* Known : ClassList())
+        if (Known->GetName() == ClassName) return Known;
+    return nullptr;
 }
 
 TGWidgetPass::TGWidgetPass() {
@@ -508,9 +516,7 @@ const char* const CEffectElement[2] = {"ShowEffect", "HideEffect"};
 
 void TGWidget::LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) {
     const std::string& ClassName = XML.GetStrAttr("ClassName");
-    const TGWidgetClass* Class = nullptr;
-    for (const TGWidgetClass& Known : WidgetClasses())
-        if (Known.ClassName == ClassName) Class = &Known;
+    const TGClassDesc* Class = FindWidgetClass(ClassName);
     if (!Class) throw Error(Format("Unknown widget class: %s", ClassName.c_str()));
     if (!Class->IsInstance(this)) throw Error();
     FName = XML.GetStrAttr("Name");
@@ -551,11 +557,10 @@ void TGWidget::LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& XML) {
     Clear();
     for (const TGXMLNode* Node : XML.GetChilds("Widget")) {
         const std::string& ChildClass = Node->GetStrAttr("ClassName");
-        const TGWidgetClass* Found = nullptr;
-        for (const TGWidgetClass& Known : WidgetClasses())
-            if (Known.ClassName == ChildClass) Found = &Known;
+        const TGClassDesc* Found = FindWidgetClass(ChildClass);
         if (!Found) throw Error(Format("Unknown widget class: %s", ChildClass.c_str()));
-        TGWidget* Child = Found->Create(this);
+        // Registration checked that the class is a widget class with a factory.
+        TGWidget* Child = static_cast<TGWidget*>(Found->Create(this));
         try {
             Child->LoadFromXML(Resources, *Node);
         } catch (...) {

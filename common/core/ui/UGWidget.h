@@ -60,26 +60,28 @@ using TGKeyEvent = std::function<void(std::uint8_t Key)>;
 // are off and effects draw the widget in its rest pose.
 extern bool DesignMode;
 
-// The registry of widget classes that documents may name in "ClassName".
-struct TGWidgetClass {
-    std::string ClassName;
-    std::function<TGWidget*(TGObject* AOwner)> Create;
-    // Whether Widget is of this class or descends from it.
-    std::function<bool(const TGWidget* Widget)> IsInstance;
-};
-// The registered classes in registration order; the engine's own classes are always there.
-const std::vector<TGWidgetClass>& WidgetClasses();
-// Appends a class; registering a name twice keeps the first.
-void RegisterWidgetClass(TGWidgetClass Class);
+// The widget classes that documents may name in "ClassName": class descriptions of TGWidget or
+// a descendant, each with its factory, in registration order. The engine's own classes are there
+// once TGWindow::Register has run.
+const std::vector<const TGClassDesc*>& WidgetClasses();
+// Appends a class; registering a class again changes nothing. A description of a class that is
+// no widget, or that has no factory, raises "Class NAME is no widget class".
+void RegisterWidgetClass(const TGClassDesc& Class);
+// The registered class of that name, letter case counting, or null.
+const TGClassDesc* FindWidgetClass(std::string_view ClassName);
 // For a text of a widget document that names a font (URL, before translation) which Resources do
 // not hold (Font null): reports the data error "Resource \"<URL>\" not found" at the element being
 // read, once per document. The text then shows nothing. Does nothing without Resources, for an
 // empty URL or a found font.
 void CheckFontFound(const TGResourceLibrary* Resources, std::string_view URL, const TGFont* Font);
 
+// Registers T through its own description; a class without one (which would answer its
+// ancestor's) raises "Class NAME has no class description".
 template <typename T> void RegisterWidgetClass() {
-    RegisterWidgetClass({T::StaticClassName(), [](TGObject* AOwner) -> TGWidget* { return new T(AOwner); },
-                         [](const TGWidget* W) { return dynamic_cast<const T*>(W) != nullptr; }});
+    const TGClassDesc& Desc = T::StaticClassDesc();
+    if (Desc.GetName() != T::StaticClassName())
+        throw Error(Format("Class %s has no class description", T::StaticClassName()));
+    RegisterWidgetClass(Desc);
 }
 
 // Marks a pass over widget trees for its lifetime; widgets freed inside it are freed when the
