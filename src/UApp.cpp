@@ -4,6 +4,8 @@
 #include "UGError.h"
 #include "UGEventPump.h"
 #include "UResourceLoader.h"
+#include "UGameObjectCollection.h"
+#include "UGameScriptObjects.h"
 #include "UScriptProcessor.h"
 
 namespace {
@@ -24,8 +26,10 @@ void TApp::Initialize() {
     GetInfo().GetCacheFolder();
     GetInfo().GetTempFolder();
     GetCfg("Misc.cfg");
-    // The game objects, the game data and the game screen adopted later reach it.
-    CreateGlobalScriptProcessor();
+    // The game objects, the game data and the game screen adopted later reach it; scripts reach
+    // the game objects under O.
+    CreateGlobalScriptProcessor(new TGameScriptObjects());
+    CreateGlobalGameObjectCollector();
 }
 
 TGResourceLibrary* TApp::GetResourceLibraryClass() {

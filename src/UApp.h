@@ -9,7 +9,8 @@ class TApp : public TGApp {
 
     // The engine's start-up, the data folders, then the game's settings document "Misc.cfg", so
     // that a game data folder without it fails at start-up rather than in the middle of a game;
-    // then the script processor (CreateGlobalScriptProcessor).
+    // then the script processor (CreateGlobalScriptProcessor) and the game objects
+    // (CreateGlobalGameObjectCollector).
     void Initialize() override;
     // Runs the script command a loader thread posted, if any, then a frame; ends the program
     // once FrameLimit frames have been drawn.

@@ -87,9 +87,11 @@ TG_DEFINE_CLASS_DESC(TScriptUndefinedObject,
 
 // --- TScriptObjects ---------------------------------------------------------------------------
 
-TScriptObjects::TScriptObjects(TScriptProcessor* AScriptProcessor, TGObject* AUndefinedObject)
+TScriptObjects::TScriptObjects(TScriptProcessor* AScriptProcessor, TGObject* AUndefinedObject,
+                               TDynProperties* AUndefinedAttrs)
     : FScriptProcessor(AScriptProcessor),
-      FUndefinedObject(AUndefinedObject ? AUndefinedObject : new TScriptUndefinedObject) {
+      FUndefinedObject(AUndefinedObject ? AUndefinedObject : new TScriptUndefinedObject),
+      FUndefinedAttrs(AUndefinedAttrs) {
     Clear();
 }
 
@@ -145,7 +147,7 @@ TObjectWrapper* TScriptObjects::Resolve(std::string_view Name) {
 
 void TScriptObjects::Clear() {
     FWrappers.clear();
-    AddObject("UndefinedObject", FUndefinedObject.get(), nullptr);
+    AddObject("UndefinedObject", FUndefinedObject.get(), FUndefinedAttrs);
 }
 
 TObjectWrapper* TScriptObjects::GetUndefinedObjectWrapper() const {

@@ -100,10 +100,12 @@ private:
 // the undefined object, so that scripts never fail on a missing name under O.
 class TScriptObjects : public TGObject {
     TG_CLASS(TScriptObjects, TGObject)
-    // AUndefinedObject (taken over; null: a TScriptUndefinedObject) answers every unknown name.
-    // A root made for a processor (its constructor's argument) may be made with a null
+    // AUndefinedObject (taken over; null: a TScriptUndefinedObject) answers every unknown name,
+    // with AUndefinedAttrs (not owned; it lives as long as the undefined object) as its
+    // attributes. A root made for a processor (its constructor's argument) may be made with a null
     // AScriptProcessor: the processor then makes itself its processor.
-    explicit TScriptObjects(TScriptProcessor* AScriptProcessor, TGObject* AUndefinedObject = nullptr);
+    explicit TScriptObjects(TScriptProcessor* AScriptProcessor, TGObject* AUndefinedObject = nullptr,
+                            TDynProperties* AUndefinedAttrs = nullptr);
     ~TScriptObjects() override;
 
     // Gives a subclass the chance to register Name when a script asks for it (through AddObject);
@@ -142,6 +144,7 @@ private:
     TScriptProcessor* FScriptProcessor;
     std::vector<std::pair<std::string, TObjectWrapperPtr>> FWrappers; // lower-cased name, wrapper
     TGPtr<TGObject> FUndefinedObject;
+    TDynProperties* FUndefinedAttrs;
 };
 
 // A script object that a script handed to the engine: an array stored in an attribute, or any

@@ -180,9 +180,10 @@ void ReportScriptError(std::string_view Script, int Line, std::string_view Messa
     }
 }
 
-void CreateGlobalScriptProcessor() {
+void CreateGlobalScriptProcessor(TScriptObjects* AScriptObjects) {
+    TGPtr<TScriptObjects> Root(AScriptObjects);
     if (!App || ScriptProcessor) throw Error();
-    ScriptProcessor = new TScriptProcessor();
+    ScriptProcessor = new TScriptProcessor(nullptr, Root.release());
     App->GetGlobals().Adopt("ScriptProcessor", [] {
         TScriptProcessor* Processor = std::exchange(ScriptProcessor, nullptr);
         TGObject::Free(Processor);

@@ -197,8 +197,9 @@ private:
 // The program's processor, made and freed by the owner of the program's globals; null until then.
 extern TScriptProcessor* ScriptProcessor;
 
-// Makes ScriptProcessor on the calling thread, which becomes its main thread, and hands it to
-// App's globals owner: it is freed (and ScriptProcessor cleared) on App's Finalize, before the
-// engine's own globals. Call it once App is initialised. Raises the generic error without App or
-// when ScriptProcessor exists already.
-void CreateGlobalScriptProcessor();
+// Makes ScriptProcessor on the calling thread, which becomes its main thread, with AScriptObjects
+// (taken over; null: a plain TScriptObjects) as its root "O", and hands it to App's globals
+// owner: it is freed (and ScriptProcessor cleared) on App's Finalize, before the engine's own
+// globals. Call it once App is initialised. Raises the generic error without App or when
+// ScriptProcessor exists already.
+void CreateGlobalScriptProcessor(TScriptObjects* AScriptObjects = nullptr);
