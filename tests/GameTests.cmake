@@ -62,3 +62,8 @@ foreach(Recording ${GW_E2E_RECORDINGS})
   add_test(NAME e2e.script.${Name} COMMAND sh -c "'$<TARGET_FILE:gloamwick-tool>' rec make '${GW_E2E}/${Name}.script' \
     --out '${CMAKE_CURRENT_BINARY_DIR}/e2e-${Name}.rec' && cmp '${CMAKE_CURRENT_BINARY_DIR}/e2e-${Name}.rec' '${Recording}'")
 endforeach()
+
+# The demo's object art (tests/game/DemoObjectArtTest.cpp) is checked as the demo's archive holds
+# it, against the drawings it was made from.
+target_compile_definitions(gw_game_tests PRIVATE GW_DEMO_DATA_DIR="${GW_DEMO_DATA}"
+  GW_DEMO_SVG_DIR="${CMAKE_SOURCE_DIR}/demo/art/svg")
