@@ -350,11 +350,17 @@ TEST(GameObjectScriptTest, ScriptsReachRegisteredObjectsUnderOAndTheUndefinedObj
     EXPECT_TRUE(Processor.Eval("O.Nothing == O.Other").AsBoolean());
     Processor.Eval("O.Nothing.Visible = false");
     EXPECT_TRUE(Lamp->GetVisible());
-    // Gone objects are refused by script errors, never reached.
+    // A gone object is never reached: a script holding it gets a script error, and its name
+    // under O is free again, for the undefined object or an object registered since.
     std::vector<std::string> Errors;
     TGDataErrorHook Previous = SetDataErrorHook([&](std::string_view Line) { Errors.emplace_back(Line); });
+    Processor.Eval("Held = O.Lamp");
     GameObjectCollector->Remove("Lamp");
-    EXPECT_TRUE(Processor.Eval("O.Lamp.Width", "Test").IsEmpty());
+    EXPECT_TRUE(Processor.Eval("Held.Width", "Test").IsEmpty());
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Processor.Eval("O.Lamp.ID").AsString(), "UndefinedObject");
+    Register(R"(<Object ID="LAMP" Left="0" Top="0" Width="8" Height="4"/>)");
+    EXPECT_EQ(Processor.Eval("O.Lamp.Width").AsInt64(), 8);
     SetDataErrorHook(Previous);
     EXPECT_EQ(Errors.size(), 1u);
 }

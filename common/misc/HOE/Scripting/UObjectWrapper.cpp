@@ -139,6 +139,12 @@ TObjectWrapper* TScriptObjects::FindByObject(const TGObject* Obj) const {
 
 TObjectWrapper* TScriptObjects::Resolve(std::string_view Name) {
     TObjectWrapper* Wrapper = Find(Name);
+    if (Wrapper && !Wrapper->IsBound() && Wrapper != GetUndefinedObjectWrapper()) {
+        // Its object is gone: the name is free again, for an object registered under it since
+        // (scripts still holding the old wrapper get script errors from it).
+        FWrappers.erase(FWrappers.begin() + std::ptrdiff_t(LowerBound(Lower(Name))));
+        Wrapper = nullptr;
+    }
     if (!Wrapper && TryRegisterObject(Name)) Wrapper = Find(Name);
     if (!Wrapper) Wrapper = GetUndefinedObjectWrapper();
     ObjectTouched(Wrapper);

@@ -120,7 +120,7 @@ class TScriptObjects : public TGObject {
     // The first wrapper bound to Obj, or null.
     TObjectWrapper* FindByObject(const TGObject* Obj) const;
     // What a script reading O.<Name> gets: the listed wrapper, else one TryRegisterObject added,
-    // else the undefined object's wrapper.
+    // else the undefined object's wrapper. A listed wrapper whose object is gone is dropped first.
     TObjectWrapper* Resolve(std::string_view Name);
     // Drops every wrapper and lists the undefined object again (which keeps its state).
     void Clear();
