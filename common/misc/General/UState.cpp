@@ -163,3 +163,13 @@ void TStateQueue::Update(int Elapsed) {
         }
     }
 }
+
+// --- TStateQueue::THold ---------------------------------------------------------------------
+
+TStateQueue::THold::THold(TStateQueue* Queue) : FQueue(Queue), FActive(Queue && !Queue->FPass) {
+    if (FActive) FQueue->FPass = &FPass;
+}
+
+TStateQueue::THold::~THold() {
+    if (FActive) TStatePassEnd End{FQueue, FPass};
+}

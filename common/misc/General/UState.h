@@ -73,6 +73,10 @@ class TStateQueue : public TGObject {
     // A nested call from a handler does nothing.
     virtual void Update(int Elapsed);
 
+    // Keeps the queue as a pass does, for handlers called on its states from outside Update
+    // (input): see THold below.
+    class THold;
+
 protected:
     void OwnedObjectDestroyed(TGObject* Object) override;
 
@@ -93,4 +97,20 @@ private:
     // Items are kept as engine objects so that a state being destroyed can still be found.
     std::vector<TGObject*> FItems;
     TPass* FPass = nullptr;
+};
+
+// While a hold lives, states that handlers pop or clear (and the queue, if they free it) are freed
+// only when the hold ends, so that no state goes away under its own handler; Update does nothing
+// meanwhile. A hold on a queue that is held or in a pass already does nothing.
+class TStateQueue::THold {
+public:
+    explicit THold(TStateQueue* Queue);
+    ~THold();
+    THold(const THold&) = delete;
+    THold& operator=(const THold&) = delete;
+
+private:
+    TStateQueue::TPass FPass;
+    TStateQueue* FQueue;
+    bool FActive;
 };
