@@ -2,7 +2,8 @@
 // icon of each tool among them (demo/art/svg/icons), is packed into the demo's archive as a picture
 // that works as a hidden object: a solid silhouette on a transparent ground, whole (nothing cut off
 // at the picture's edge), in one piece and ringed by a darker outline, so that pixel hit tests and
-// the lamp's silhouette see its true shape.
+// the lamp's silhouette see its true shape. The study's scene (demo/art/svg/scenes) is packed at the
+// scene's size, and its placement puts every object inside the scene where enough of it shows.
 #include "UGBitmap.h"
 #include "UGSFS.h"
 #include "UGSprite.h"
@@ -10,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,17 @@ constexpr int MinInnerAlpha = 224;
 constexpr double MaxOutlineBrightness = 0.6;
 
 const std::string StudyFolder = "gfx\\Objects\\Study\\";
+const std::string SceneFolder = "gfx\\Locations\\Study\\";
+constexpr int SceneWidth = 1024, SceneHeight = 768;
+// A placed object is drawn at its own size or scaled a little, keeping its proportions.
+constexpr double MinScale = 0.5, MaxScale = 1.25, MaxAspectChange = 0.03;
+// Enough of an object to find must show past what is drawn over it for a player to make it out.
+constexpr double MinVisibleShare = 0.4;
+// What is drawn over an object hides it where it is at least this opaque; a soft shadow does not.
+constexpr int CoverAlpha = 128;
+// A scene where nothing is partly hidden asks no looking: at least this many objects are.
+constexpr int MinPartlyHidden = 3;
+constexpr double PartlyHiddenShare = 0.95;
 
 // What is wrong with a picture as a hidden object's silhouette; empty when nothing is.
 std::vector<std::string> SilhouetteFaults(TGBitmap& Picture) {
@@ -130,6 +146,79 @@ std::vector<std::string> Drawings(const std::string& Folder) {
     return Names;
 }
 
+// The alpha of a picture, row by row; 0 outside it.
+struct TAlpha {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Values;
+    explicit TAlpha(TGBitmap& Picture) : Width(Picture.GetWidth()), Height(Picture.GetHeight()) {
+        Values.reserve(std::size_t(Width) * Height);
+        for (int Y = 0; Y < Height; ++Y)
+            for (int X = 0; X < Width; ++X)
+                Values.push_back(Picture.GetPixel(X, Y).A);
+    }
+    int At(int X, int Y) const {
+        return X < 0 || Y < 0 || X >= Width || Y >= Height ? 0 : Values[std::size_t(Y) * Width + X];
+    }
+    // The pixel under a point of the picture's plane; 0 off the picture (or for no point at all).
+    int Under(double X, double Y) const {
+        return X >= 0 && Y >= 0 && X < Width && Y < Height ? At(int(X), int(Y)) : 0;
+    }
+};
+
+// One line of a placement file: an object's rectangle, or a foreground piece of the scene drawn
+// whole at 0,0.
+struct TPlaced {
+    std::string Name;
+    bool Occluder = false;
+    double Left = 0, Top = 0, Width = 0, Height = 0, Angle = 0;
+    int Line = 0;
+};
+
+// Reads a placement file ("NAME LEFT TOP WIDTH HEIGHT ANGLE" or "OCCLUDER NAME" a line, "#" comments);
+// a malformed line is a test failure naming it.
+std::vector<TPlaced> ReadPlacement(const std::string& File) {
+    std::ifstream Stream(File);
+    EXPECT_TRUE(Stream.good()) << File << " cannot be read";
+    std::vector<TPlaced> Result;
+    std::string Text;
+    for (int Line = 1; std::getline(Stream, Text); ++Line) {
+        std::istringstream Words(Text);
+        TPlaced Item;
+        Item.Line = Line;
+        if (!(Words >> Item.Name) || Item.Name[0] == '#') continue;
+        if (Item.Name == "OCCLUDER") {
+            Item.Occluder = true;
+            Words >> Item.Name;
+        } else
+            Words >> Item.Left >> Item.Top >> Item.Width >> Item.Height >> Item.Angle;
+        std::string Rest;
+        if (Words.fail() || Words >> Rest) {
+            ADD_FAILURE() << File << ":" << Line << ": malformed line: " << Text;
+            continue;
+        }
+        Result.push_back(Item);
+    }
+    return Result;
+}
+
+// Where a placed object's picture lands in the scene: scaled to its rectangle, turned clockwise by
+// its angle about the rectangle's top-left corner (as game objects are drawn), and back.
+struct TPlacement {
+    double Left, Top, ScaleX, ScaleY, Cos, Sin;
+    TPlacement(const TPlaced& Item, const TAlpha& Picture)
+        : Left(Item.Left), Top(Item.Top), ScaleX(Item.Width / Picture.Width),
+          ScaleY(Item.Height / Picture.Height), Cos(std::cos(Item.Angle * M_PI / 180)),
+          Sin(std::sin(Item.Angle * M_PI / 180)) {}
+    std::pair<double, double> ToScene(double U, double V) const {
+        const double X = U * ScaleX, Y = V * ScaleY;
+        return {Left + X * Cos - Y * Sin, Top + X * Sin + Y * Cos};
+    }
+    std::pair<double, double> ToPicture(double X, double Y) const {
+        const double DX = X - Left, DY = Y - Top;
+        return {(DX * Cos + DY * Sin) / ScaleX, (-DX * Sin + DY * Cos) / ScaleY};
+    }
+};
+
 class DemoObjectArtTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,8 +228,8 @@ protected:
     }
 
     // Loads a picture of the study from the archive through the engine's own decoder.
-    void Load(const std::string& FileName, TGBitmap& Picture) {
-        Picture.LoadFromStream(*Archive->OpenStream(StudyFolder + FileName));
+    void Load(const std::string& FileName, TGBitmap& Picture, const std::string& Folder = StudyFolder) {
+        Picture.LoadFromStream(*Archive->OpenStream(Folder + FileName));
     }
 
     std::unique_ptr<TGSFSArchive> Archive;
@@ -205,6 +294,106 @@ TEST_F(DemoObjectArtTest, ToolIconsFillTheirSquare) {
                 }
         EXPECT_GE(std::max(Right - Left, Bottom - Top) + 1, IconSize * 3 / 4);
     }
+}
+
+TEST_F(DemoObjectArtTest, ScenePicturesArePackedAtTheSceneSize) {
+    const std::vector<std::string> Names = Drawings("scenes");
+    std::set<std::string> Expected, Packed;
+    for (const std::string& Name : Names)
+        Expected.insert(Name + ".png");
+    for (const TGSFSEntryInfo& Entry : Archive->List(SceneFolder))
+        Packed.insert(Entry.Name);
+    EXPECT_EQ(Packed, Expected);
+    ASSERT_TRUE(Expected.count("Study.png")) << "scenes/Study.svg is missing";
+    for (const std::string& Name : Names) {
+        SCOPED_TRACE(Name);
+        TGBitmap Picture;
+        ASSERT_NO_THROW(Load(Name + ".png", Picture, SceneFolder));
+        ASSERT_EQ(Picture.GetWidth(), SceneWidth);
+        ASSERT_EQ(Picture.GetHeight(), SceneHeight);
+        const TAlpha Alpha(Picture);
+        const long Clear = std::count(Alpha.Values.begin(), Alpha.Values.end(), 0);
+        const long Total = long(Alpha.Values.size());
+        if (Name == "Study") {
+            // The background covers the whole scene.
+            EXPECT_EQ(std::count(Alpha.Values.begin(), Alpha.Values.end(), 255), Total);
+        } else {
+            // A piece laid over the scene shows only itself: most of the canvas is clear.
+            EXPECT_GT(Clear, Total / 2);
+            EXPECT_LT(Clear, Total);
+        }
+    }
+}
+
+TEST_F(DemoObjectArtTest, StudyPlacementShowsEveryObjectInTheScene) {
+    const std::vector<std::string> Objects = Drawings("objects"), Scenes = Drawings("scenes");
+    const std::vector<TPlaced> Items =
+        ReadPlacement(std::string(GW_DEMO_SVG_DIR) + "/scenes/Study.placement");
+    // Every object, the tool among them, lies in the scene once.
+    std::map<std::string, int> Placed;
+    for (const TPlaced& Item : Items)
+        if (!Item.Occluder) ++Placed[Item.Name];
+    std::map<std::string, int> Expected;
+    for (const std::string& Name : Objects)
+        Expected[Name] = 1;
+    EXPECT_EQ(Placed, Expected);
+
+    // The pictures' alpha, read once: objects by name, foreground pieces by name.
+    std::map<std::string, TAlpha> Pictures;
+    for (const TPlaced& Item : Items) {
+        SCOPED_TRACE("line " + std::to_string(Item.Line) + ": " + Item.Name);
+        if (Pictures.count(Item.Name)) continue;
+        const std::vector<std::string>& Drawn = Item.Occluder ? Scenes : Objects;
+        const bool Known = std::count(Drawn.begin(), Drawn.end(), Item.Name) > 0;
+        ASSERT_TRUE(Known && Item.Name != "Study") << "no such drawing";
+        TGBitmap Picture;
+        ASSERT_NO_THROW(Load(Item.Name + ".png", Picture, Item.Occluder ? SceneFolder : StudyFolder));
+        Pictures.emplace(Item.Name, TAlpha(Picture));
+    }
+
+    int PartlyHidden = 0;
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        const TPlaced& Item = Items[I];
+        if (Item.Occluder) continue;
+        SCOPED_TRACE("line " + std::to_string(Item.Line) + ": " + Item.Name);
+        const TAlpha& Picture = Pictures.at(Item.Name);
+        const TPlacement Place(Item, Picture);
+        EXPECT_GE(Place.ScaleX, MinScale);
+        EXPECT_LE(Place.ScaleX, MaxScale);
+        EXPECT_NEAR(Place.ScaleY / Place.ScaleX, 1.0, MaxAspectChange);
+        const std::pair<int, int> Corners[] = {
+            {0, 0}, {Picture.Width, 0}, {0, Picture.Height}, {Picture.Width, Picture.Height}};
+        for (const auto& [U, V] : Corners) {
+            const auto [X, Y] = Place.ToScene(U, V);
+            EXPECT_TRUE(X >= 0 && Y >= 0 && X <= SceneWidth && Y <= SceneHeight)
+                << "corner at " << X << "," << Y;
+        }
+        // How much of the object shows: its pixels that hit, less those that something drawn after it
+        // covers.
+        long Shown = 0, Hit = 0;
+        for (int V = 0; V < Picture.Height; ++V)
+            for (int U = 0; U < Picture.Width; ++U) {
+                if (Picture.At(U, V) < HitAlphaThreshold) continue;
+                ++Hit;
+                const auto [X, Y] = Place.ToScene(U + 0.5, V + 0.5);
+                bool Covered = false;
+                for (std::size_t J = I + 1; J < Items.size() && !Covered; ++J) {
+                    const TAlpha& Over = Pictures.at(Items[J].Name);
+                    if (Items[J].Occluder) {
+                        Covered = Over.Under(X, Y) >= CoverAlpha;
+                    } else {
+                        const auto [OU, OV] = TPlacement(Items[J], Over).ToPicture(X, Y);
+                        Covered = Over.Under(OU, OV) >= CoverAlpha;
+                    }
+                }
+                Shown += !Covered;
+            }
+        ASSERT_GT(Hit, 0);
+        const double Share = double(Shown) / double(Hit);
+        EXPECT_GE(Share, MinVisibleShare);
+        PartlyHidden += Share < PartlyHiddenShare;
+    }
+    EXPECT_GE(PartlyHidden, MinPartlyHidden);
 }
 
 // The checks themselves tell each fault apart.
