@@ -4,6 +4,7 @@
 // leak, and afterwards the flow always has its channel "Main". What loads saves, and the saved
 // form reads back to the same document; the flow then runs a few frames and takes the player's
 // input without faults. No script processor exists, so scripts in the input never run.
+#include "FuzzSupport.h"
 #include "UFlowControl.h"
 #include "UFlowServices.h"
 #include "UFlowState.h"
@@ -17,10 +18,6 @@
 #include <utility>
 
 namespace {
-
-void Check(bool Condition) {
-    if (!Condition) std::abort();
-}
 
 // A location whose door animation plays until the location goes.
 class TFuzzLocation : public TGObject, public TFlowLocation {

@@ -3,6 +3,7 @@
 // with the engine's errors but must not crash or leave the registry and the list disagreeing.
 // What loads saves and reads back to the same document; hit tests, placement and hiding stay
 // finite and answer without faults.
+#include "FuzzSupport.h"
 #include "UGError.h"
 #include "UGXMLNode.h"
 #include "UGameObjectCollection.h"
@@ -14,10 +15,6 @@
 #include <utility>
 
 namespace {
-
-void Check(bool Condition) {
-    if (!Condition) std::abort();
-}
 
 void Exercise(TGameObjectCollection& Location) {
     for (int I = 0; I < Location.GetCount(); ++I) {

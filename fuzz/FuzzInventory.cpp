@@ -3,6 +3,7 @@
 // "TakingCount"), which are registered first, and then its first "Inventory" child. Loading may
 // refuse the data with the engine's errors but must not crash. Whatever loads keeps the group
 // invariants, saves every object it holds, and reads back the same.
+#include "FuzzSupport.h"
 #include "UGError.h"
 #include "UGXMLNode.h"
 #include "UGameObject.h"
@@ -18,10 +19,6 @@
 #include <utility>
 
 namespace {
-
-void Check(bool Condition) {
-    if (!Condition) std::abort();
-}
 
 void CheckInvariants(const TBaseItemCollection& List) {
     std::set<const TGameObject*> Seen;

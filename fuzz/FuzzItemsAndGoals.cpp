@@ -7,6 +7,7 @@
 // An "ItemsDistribution" root may also carry "ItemsPageCount" and "NoShuffle" and children
 // "Object" ("ID", "PageMin", "PageMax", "GroupID", "HiddenBy", "TakingCount"), which are
 // distributed over a new distribution.
+#include "FuzzSupport.h"
 #include "UGError.h"
 #include "UGRandom.h"
 #include "UGXMLNode.h"
@@ -23,25 +24,10 @@
 
 namespace {
 
-void Check(bool Condition) {
-    if (!Condition) std::abort();
-}
-
 std::string LowerCase(std::string Text) {
     for (char& C : Text)
         if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
     return Text;
-}
-
-// The saved form read back; null when the texts hold what no document can carry.
-TGPtr<TGXMLNode> Reparse(const TGXMLNode& Saved) {
-    TGPtr<TGXMLNode> Node(new TGXMLNode());
-    try {
-        Node->LoadFromString(Saved.SaveToString());
-    } catch (const EXMLError&) {
-        return nullptr;
-    }
-    return Node;
 }
 
 void Goals(const TGXMLNode& Node) {

@@ -7,6 +7,7 @@
 //
 // The first two bytes are the frame length of the run in ms, a signed 16-bit number, low byte
 // first; the rest is the document.
+#include "FuzzSupport.h"
 #include "UGError.h"
 #include "UGXMLNode.h"
 #include "ULocationEventServices.h"
@@ -19,27 +20,12 @@
 
 namespace {
 
-void Check(bool Condition) {
-    if (!Condition) std::abort();
-}
-
 class TCountingServices : public TLocationEventServices {
 public:
     void PlayEventMusic(const std::string&, int) override { ++Requests; }
     void PlaySound(const std::string&) override { ++Requests; }
     int Requests = 0;
 };
-
-// The saved form read back; null when the texts hold what no document can carry.
-TGPtr<TGXMLNode> Reparse(const TGXMLNode& Saved) {
-    TGPtr<TGXMLNode> Node(new TGXMLNode());
-    try {
-        Node->LoadFromString(Saved.SaveToString());
-    } catch (const EXMLError&) {
-        return nullptr;
-    }
-    return Node;
-}
 
 int StepCount(const TLocationEvents& Events) {
     int Count = 0;

@@ -43,33 +43,10 @@ class TFlowTestInventoryBehavior : public TInventoryGameObjectBehavior {
 };
 
 // The cursor, and the held item's return; the rest refuses, as the null services do.
-class TCursorServices : public TBehaviorServices {
+class TCursorServices : public TNullBehaviorServices {
 public:
     TGameObject* GetCursorObject() override { return Cursor; }
     void ResetCursorAndReturnItem() override { BehaviorLog->push_back("ReturnItem"); }
-    void RegisterHintPickup() override {}
-    void PlaySound(const std::string&) override {}
-    void HighlightTools() override {}
-    bool FlyToInventory(TGameObject*, const std::string&) override { return false; }
-    void FlyObject(TGameObject*, const std::string&, std::function<void()>) override {}
-    void MoveToInventory(TGameObject*) override {}
-    void PutItemOnCursor(TGameObject*) override {}
-    void ObjectPicked() override {}
-    void ReportIncorrectClick() override {}
-    void AddCoin() override {}
-    bool IsSolveButtonVisible() override { return false; }
-    bool HasCurrentItemPage() override { return false; }
-    bool IsOnCurrentItemPage(TGameObject*) override { return false; }
-    int SimpleItemsLeft() override { return 0; }
-    void PlayLocationAnimation(const std::string&) override {}
-    void QueueZoomedObject(TGameObject*) override {}
-    bool IsLocationWithChars() override { return false; }
-    void StartBlinking(TGameObject*) override {}
-    void StopBlinking(TGameObject*) override {}
-    bool CanTakeHint() override { return false; }
-    bool HasHints() override { return false; }
-    void AddHint() override {}
-    void HintFinishedFlying() override {}
 
     TGameObject* Cursor = nullptr;
 };

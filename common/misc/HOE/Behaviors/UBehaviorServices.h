@@ -91,8 +91,8 @@ public:
 
 // Refuses and does nothing: no cursor object, no flights (FlyToInventory answers false, FlyObject
 // never lands), no item page, no items left, no location with characters, a raven that takes no
-// hint; counts and sounds go nowhere.
-class TNullBehaviorServices final : public TBehaviorServices {
+// hint; counts and sounds go nowhere. Test doubles derive from it and answer what they watch.
+class TNullBehaviorServices : public TBehaviorServices {
 public:
     TGameObject* GetCursorObject() override { return nullptr; }
     void RegisterHintPickup() override {}
