@@ -1,6 +1,7 @@
 // Game objects: their element in a location and in a saved game, placement and hit tests,
 // hiding, positions, and the registry that owns them and hands them to scripts.
 #include "AppTestSupport.h"
+#include "DataErrorCapture.h"
 #include "UGApp.h"
 #include "UGBitmap.h"
 #include "UGError.h"
@@ -352,17 +353,15 @@ TEST(GameObjectScriptTest, ScriptsReachRegisteredObjectsUnderOAndTheUndefinedObj
     EXPECT_TRUE(Lamp->GetVisible());
     // A gone object is never reached: a script holding it gets a script error, and its name
     // under O is free again, for the undefined object or an object registered since.
-    std::vector<std::string> Errors;
-    TGDataErrorHook Previous = SetDataErrorHook([&](std::string_view Line) { Errors.emplace_back(Line); });
+    TDataErrorCapture Errors;
     Processor.Eval("Held = O.Lamp");
     GameObjectCollector->Remove("Lamp");
     EXPECT_TRUE(Processor.Eval("Held.Width", "Test").IsEmpty());
-    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors.Lines.size(), 1u);
     EXPECT_EQ(Processor.Eval("O.Lamp.ID").AsString(), "UndefinedObject");
     Register(R"(<Object ID="LAMP" Left="0" Top="0" Width="8" Height="4"/>)");
     EXPECT_EQ(Processor.Eval("O.Lamp.Width").AsInt64(), 8);
-    SetDataErrorHook(Previous);
-    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors.Lines.size(), 1u);
 }
 
 // Pictures from the data folder: placement and hit tests by the picture's alpha.

@@ -5,6 +5,7 @@
 // are checked against an application with a real sound resource.
 #include "ULocationEvents.h"
 #include "AppTestSupport.h"
+#include "DataErrorCapture.h"
 #include "UGApp.h"
 #include "UGAudioDevice.h"
 #include "UGClassDesc.h"
@@ -456,8 +457,8 @@ TEST(LocationEventDefaultServicesTest, SoundsPlayFromTheResourcesAndAMissingOneI
     TGPtr<TGApp> A(new TGApp(Env.Params()));
     A->Initialize();
     ASSERT_NE(AD, nullptr);
-    std::vector<std::string> Errors;
-    TGDataErrorHook Previous = SetDataErrorHook([&](std::string_view Line) { Errors.emplace_back(Line); });
+    TDataErrorCapture Capture;
+    std::vector<std::string>& Errors = Capture.Lines;
 
     TLocationEvents Running;
     TLocationEvent* Event = Running.AddEvent("Bells");
@@ -470,7 +471,6 @@ TEST(LocationEventDefaultServicesTest, SoundsPlayFromTheResourcesAndAMissingOneI
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find("Missing.wav"), std::string::npos) << Errors[0];
 
-    SetDataErrorHook(Previous);
     A->Finalize();
 }
 

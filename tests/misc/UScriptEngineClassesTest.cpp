@@ -1,6 +1,7 @@
 // Scripts reaching the concrete widgets, bitmaps, buffers, textures and meshes through their
 // class descriptions: reads, writes and calls that change the engine objects, and the writes
 // that are refused.
+#include "DataErrorCapture.h"
 #include "UGBitmap.h"
 #include "UGButton.h"
 #include "UGDeviceState.h"
@@ -114,9 +115,8 @@ TEST_F(ScriptEngineClassesTest, ScriptWritesReachTheObjects) {
 }
 
 TEST_F(ScriptEngineClassesTest, RefusedWritesAreScriptErrorsThatLeaveTheObjectAlone) {
-    std::vector<std::string> Reported;
-    const TGDataErrorHook Previous =
-        SetDataErrorHook([&](std::string_view Line) { Reported.emplace_back(Line); });
+    TDataErrorCapture Errors;
+    std::vector<std::string>& Reported = Errors.Lines;
     const struct {
         const char* Script;
         const char* Message; // part of the report
@@ -134,7 +134,6 @@ TEST_F(ScriptEngineClassesTest, RefusedWritesAreScriptErrorsThatLeaveTheObjectAl
         ASSERT_EQ(Reported.size(), 1u) << Case.Script;
         EXPECT_NE(Reported[0].find(Case.Message), std::string::npos) << Reported[0];
     }
-    SetDataErrorHook(Previous);
     EXPECT_EQ(Button->GetGfx(bsUp), nullptr);
     EXPECT_EQ(Button->GetButtonState(), bsUp);
     EXPECT_EQ(Bitmap->GetBits().size(), 8u);

@@ -1,5 +1,6 @@
 // The engine's published classes as scripts see them: each class's description and parent, and
 // its published properties and methods read, written and called from a script.
+#include "DataErrorCapture.h"
 #include "UFadeWindow.h"
 #include "UGAnimation.h"
 #include "UGClassDesc.h"
@@ -159,9 +160,8 @@ TEST_F(ScriptPublishedTest, ScriptWritesReachTheObjects) {
 }
 
 TEST_F(ScriptPublishedTest, WrongValuesAreScriptErrorsThatLeaveTheObjectAlone) {
-    std::vector<std::string> Reported;
-    const TGDataErrorHook Previous =
-        SetDataErrorHook([&](std::string_view Line) { Reported.emplace_back(Line); });
+    TDataErrorCapture Errors;
+    std::vector<std::string>& Reported = Errors.Lines;
     const struct {
         const char* Script;
         const char* Message; // part of the report
@@ -180,7 +180,6 @@ TEST_F(ScriptPublishedTest, WrongValuesAreScriptErrorsThatLeaveTheObjectAlone) {
         ASSERT_EQ(Reported.size(), 1u) << Case.Script;
         EXPECT_NE(Reported[0].find(Case.Message), std::string::npos) << Reported[0];
     }
-    SetDataErrorHook(Previous);
     EXPECT_EQ(Symbol->GetColor().Value(), 0xFF102030u);
     EXPECT_EQ(Fade->GetLastFadedWidget(), nullptr);
     EXPECT_EQ(Window->GetFocusedWidget(), nullptr);

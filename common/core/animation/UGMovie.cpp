@@ -8,15 +8,6 @@
 #include <cmath>
 
 namespace {
-// Whether (X, Y) lies inside the polygon (even-odd rule; points on an edge may go either way).
-bool PointInPolygon(const TGFlatVector (&Polygon)[4], float X, float Y) {
-    bool Inside = false;
-    for (int I = 0, J = 3; I < 4; J = I++) {
-        const TGFlatVector A = Polygon[I], B = Polygon[J];
-        if ((A.Y > Y) != (B.Y > Y) && X < (B.X - A.X) * (Y - A.Y) / (B.Y - A.Y) + A.X) Inside = !Inside;
-    }
-    return Inside;
-}
 
 // A line with a 15-pixel head at +-15 degrees at its end.
 void DrawArrow(TGFlatVector From, TGFlatVector To, TGColor Color) {

@@ -258,6 +258,15 @@ TGVector VecNormalizeSafe(TGVector V) {
     return VecNormalize(V);
 }
 
+bool PointInPolygon(const TGFlatVector (&Polygon)[4], float X, float Y) {
+    bool Inside = false;
+    for (int I = 0, J = 3; I < 4; J = I++) {
+        const TGFlatVector A = Polygon[I], B = Polygon[J];
+        if ((A.Y > Y) != (B.Y > Y) && X < (B.X - A.X) * (Y - A.Y) / (B.Y - A.Y) + A.X) Inside = !Inside;
+    }
+    return Inside;
+}
+
 TGVector VecTransform(TGVector V, const TGMatrix& M) {
     return {V.X * M.M[0][0] + V.Y * M.M[1][0] + V.Z * M.M[2][0] + M.M[3][0],
             V.X * M.M[0][1] + V.Y * M.M[1][1] + V.Z * M.M[2][1] + M.M[3][1],

@@ -184,6 +184,9 @@ inline TGRectFloat RectFloat(float Left, float Top, float Right, float Bottom) {
 inline bool PointInRect(const TGRect& R, TGPoint P) {
     return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
+// Whether (X, Y) lies inside the quadrilateral (even-odd rule; points on an edge may go either
+// way): the hit test of a turned and scaled rectangle.
+bool PointInPolygon(const TGFlatVector (&Polygon)[4], float X, float Y);
 // Explicit conversions between angles and vectors: pitch, yaw, roll <-> x, y, z.
 inline TGVector AnglesToVec(TGAngles A) {
     return {A.Pitch, A.Yaw, A.Roll};

@@ -10,16 +10,6 @@
 
 namespace {
 
-// Whether (X, Y) lies inside the polygon (even-odd rule).
-bool PointInPolygon(const TGFlatVector (&Polygon)[4], float X, float Y) {
-    bool Inside = false;
-    for (int I = 0, J = 3; I < 4; J = I++) {
-        const TGFlatVector A = Polygon[I], B = Polygon[J];
-        if ((A.Y > Y) != (B.Y > Y) && X < (B.X - A.X) * (Y - A.Y) / (B.Y - A.Y) + A.X) Inside = !Inside;
-    }
-    return Inside;
-}
-
 // A default read from a document: NaN or an infinity would spread into the object's rectangle,
 // so such a value leaves the default it replaces.
 float FiniteAttr(const TGXMLNode& Node, const char* Name, float Default) {

@@ -401,14 +401,21 @@ struct TScriptBridge {
 
     // --- Traps of wrappers: [target, key, (value,) receiver] ---
 
+    // The trap's key as a member name; false for symbols and other keys that name no member.
+    static bool MemberKey(duk_context* Ctx, std::string_view& Name) {
+        if (duk_is_symbol(Ctx, 1) || !duk_is_string(Ctx, 1)) return false;
+        duk_size_t Length = 0;
+        const char* Key = duk_get_lstring(Ctx, 1, &Length);
+        Name = std::string_view(Key, Length);
+        return true;
+    }
+
     static duk_ret_t WrapperGet(duk_context* Ctx) {
-        if (duk_is_symbol(Ctx, 1) || !duk_is_string(Ctx, 1)) {
+        std::string_view Name;
+        if (!MemberKey(Ctx, Name)) {
             duk_push_undefined(Ctx);
             return 1;
         }
-        duk_size_t Length = 0;
-        const char* Key = duk_get_lstring(Ctx, 1, &Length);
-        const std::string_view Name(Key, Length);
         TObjectWrapper& W = *WrapperOfTarget(Ctx, 0);
         TScriptProcessor& P = *W.FScriptProcessor;
         CheckBound(W);
@@ -429,19 +436,17 @@ struct TScriptBridge {
                 duk_push_undefined(Ctx);
                 return 1;
             }
-            throw Error(
-                Format("Object \"%s\" has no member \"%.*s\"", W.Describe().c_str(), int(Length), Key));
+            throw Error(Format("Object \"%s\" has no member \"%.*s\"", W.Describe().c_str(), int(Name.size()),
+                               Name.data()));
         }
     }
 
     static duk_ret_t WrapperSet(duk_context* Ctx) {
-        if (duk_is_symbol(Ctx, 1) || !duk_is_string(Ctx, 1)) {
+        std::string_view Name;
+        if (!MemberKey(Ctx, Name)) {
             duk_push_false(Ctx);
             return 1;
         }
-        duk_size_t Length = 0;
-        const char* Key = duk_get_lstring(Ctx, 1, &Length);
-        const std::string_view Name(Key, Length);
         TObjectWrapper& W = *WrapperOfTarget(Ctx, 0);
         TScriptProcessor& P = *W.FScriptProcessor;
         CheckBound(W);
@@ -459,8 +464,8 @@ struct TScriptBridge {
                 throw Error("Not implemented");
             W.GetMetaPropList()->SetPropByIndex(Member.Attribute, ToVariant(P, 2));
         } else {
-            throw Error(
-                Format("Object \"%s\" has no property \"%.*s\"", W.Describe().c_str(), int(Length), Key));
+            throw Error(Format("Object \"%s\" has no property \"%.*s\"", W.Describe().c_str(),
+                               int(Name.size()), Name.data()));
         }
         duk_push_true(Ctx);
         return 1;
@@ -468,12 +473,9 @@ struct TScriptBridge {
 
     static duk_ret_t WrapperHas(duk_context* Ctx) {
         bool Found = false;
-        if (!duk_is_symbol(Ctx, 1) && duk_is_string(Ctx, 1)) {
-            duk_size_t Length = 0;
-            const char* Key = duk_get_lstring(Ctx, 1, &Length);
+        if (std::string_view Name; MemberKey(Ctx, Name)) {
             TObjectWrapper& W = *WrapperOfTarget(Ctx, 0);
-            Found = W.IsBound() &&
-                    W.FindMember(std::string_view(Key, Length)).Kind != TObjectWrapper::TMember::mNone;
+            Found = W.IsBound() && W.FindMember(Name).Kind != TObjectWrapper::TMember::mNone;
         }
         duk_push_boolean(Ctx, Found);
         return 1;
@@ -528,14 +530,13 @@ struct TScriptBridge {
     }
 
     static duk_ret_t RootGet(duk_context* Ctx) {
-        if (duk_is_symbol(Ctx, 1) || !duk_is_string(Ctx, 1)) {
+        std::string_view Name;
+        if (!MemberKey(Ctx, Name)) {
             duk_push_undefined(Ctx);
             return 1;
         }
-        duk_size_t Length = 0;
-        const char* Key = duk_get_lstring(Ctx, 1, &Length);
         TScriptProcessor& P = RootProcessor(Ctx);
-        TObjectWrapper* W = P.FScriptObjects->Resolve(std::string_view(Key, Length));
+        TObjectWrapper* W = P.FScriptObjects->Resolve(Name);
         if (!W) throw Error("The root object has no undefined object");
         PushWrapper(P, *W);
         return 1;
