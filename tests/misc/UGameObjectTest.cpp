@@ -167,6 +167,17 @@ TEST(GameObjectXMLTest, ARequiredAttributeThatIsMissingIsRefusedByName) {
     }
 }
 
+// A saved document drops control characters: "A\x10" would come back as "A" and meet "a".
+TEST(GameObjectXMLTest, AnIdentifierHoldingAControlCharacterIsRefused) {
+    TGXMLNode Node("Object");
+    for (const char* Attr : {"Left", "Top", "Width", "Height"}) Node.SetStrAttr(Attr, "1");
+    Node.SetStrAttr("ID", "A\x10");
+    TGameObject Obj(nullptr);
+    EXPECT_THROW(Obj.LoadFromXML(Node), Exception);
+    Node.SetStrAttr("ID", "A b");
+    EXPECT_NO_THROW(Obj.LoadFromXML(Node));
+}
+
 TEST(GameObjectTest, ExtentHitTurnsThePointAboutTheTopLeftCorner) {
     TGameObject Obj(nullptr, "Plank");
     Obj.LoadFromXML(

@@ -115,6 +115,10 @@ void TBaseGameObject::AssignTo(TGObject* Dest) const {
 void TBaseGameObject::LoadFromXML(const TGXMLNode& Node) {
     FPositions->Clear();
     FID = Node.GetStrAttr("ID");
+    // A saved document cannot carry control characters, so an identifier holding one would come
+    // back as another (or as a duplicate) after a save.
+    if (std::any_of(FID.begin(), FID.end(), [](char C) { return static_cast<unsigned char>(C) < 0x20; }))
+        throw Error("Game object identifier holds a control character");
     FGroupID = Node.GetStrAttrDef("GroupID", "");
     FLocationBehaviorName = Node.GetStrAttrDef("LocationBehaviorName", "");
     FInventoryBehaviorName = Node.GetStrAttrDef("InventoryBehaviorName", "");
