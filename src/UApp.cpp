@@ -6,6 +6,7 @@
 #include "UResourceLoader.h"
 #include "UGameObjectCollection.h"
 #include "UGameScriptObjects.h"
+#include "ULocationClassRegistry.h"
 #include "UScriptProcessor.h"
 
 namespace {
@@ -30,6 +31,8 @@ void TApp::Initialize() {
     // the game objects under O.
     CreateGlobalScriptProcessor(new TGameScriptObjects());
     CreateGlobalGameObjectCollector();
+    // Location documents (".loc") are resources of the "loc" folder.
+    RegisterLocationResources();
 }
 
 TGResourceLibrary* TApp::GetResourceLibraryClass() {
