@@ -247,6 +247,10 @@ TEST_F(FlowControlTest, DamagedSavedFlowsAreRefusedOrMendedAndMainAlwaysExists) 
         {"a duplicate channel is refused",
          "<FlowControl><FlowChannel Name=\"Main\"/><FlowChannel Name=\"main\"/></FlowControl>",
          "Duplicate flow channel name: main", "Main[]"},
+        // A saved flow drops control characters, so the name would come back as "Main" twice.
+        {"a channel name holding a control character is refused",
+         "<FlowControl><FlowChannel Name=\"Main\"/><FlowChannel Name=\"Ma\x10in\"/></FlowControl>",
+         "Flow channel name holds a control character", "Main[]"},
         {"a state whose object is gone is left out",
          "<FlowControl><FlowChannel Name=\"Main\"><FlowState ClassName=\"TGameObjectState\" Status=\"0\" "
          "OID=\"Ghost\"/><FlowState ClassName=\"TPauseState\" Status=\"0\" Interval=\"5\"/></FlowChannel>"

@@ -261,6 +261,17 @@ TEST_F(LocationTest, MissingPicturesAndAnimationsAreReportedAtTheirLinesAndTheLo
     EXPECT_NE(Errors.Lines[1].find("complex animation \"Scene\""), std::string::npos) << Errors.Lines[1];
 }
 
+TEST_F(LocationTest, ALocationThatFailsToLoadLeavesNoObjectOfItsOwnRegistered) {
+    Load(R"(<Location ID="Hall"><Object ID="Door" Left="0" Top="0" Width="1" Height="1"/></Location>)",
+         "Hall.loc");
+    TGXMLNode Root;
+    Root.LoadFromString(R"(<Location><Object ID="Lamp" Left="0" Top="0" Width="1" Height="1"/>)"
+                        R"(<Object ID="door" Left="0" Top="0" Width="1" Height="1"/></Location>)");
+    EXPECT_THROW(CreateLocationFromXML(nullptr, nullptr, "Cellar.loc", Root), Exception);
+    EXPECT_EQ(GameObjectCollector->GetCount(), 1);
+    EXPECT_EQ(GameObjectCollector->GetByIDReadOnly("Lamp"), nullptr);
+}
+
 // --- Activation and the saved game ----------------------------------------------------------------
 
 TEST_F(LocationTest, ActivationRunsItsScriptsAndAsksTheGameInOrder) {

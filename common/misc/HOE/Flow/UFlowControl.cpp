@@ -96,6 +96,11 @@ const std::string& TBaseFlowControl::GetChannelName(int Index) const {
 }
 
 void TBaseFlowControl::AddChannel(const std::string& Name, TBaseFlowChannel* Channel) {
+    // A saved flow cannot carry control characters: such a name would come back as another.
+    if (std::any_of(Name.begin(), Name.end(), [](char C) { return static_cast<unsigned char>(C) < 0x20; })) {
+        TGObject::Free(Channel);
+        throw Error("Flow channel name holds a control character");
+    }
     std::string Key = Lower(Name);
     const std::size_t At = LowerBound(Key);
     if (At < FChannels.size() && FChannels[At].Key == Key) {

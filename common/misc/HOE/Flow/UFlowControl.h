@@ -47,7 +47,7 @@ class TBaseFlowControl : public TScriptObjects {
     const std::string& GetChannelName(int Index) const;
 
     // Adds Channel (taken over) under Name. A name taken already (letter case ignored) is the
-    // generic error, and Channel is freed.
+    // generic error, and so is a name holding a control character; Channel is freed then.
     void AddChannel(const std::string& Name, TBaseFlowChannel* Channel);
     // A new channel under Name, unless one of that name exists.
     void RegisterChannel(const std::string& Name);

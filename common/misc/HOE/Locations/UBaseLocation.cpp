@@ -153,13 +153,22 @@ void TBaseLocation::LoadFromXML(TGResourceLibrary* Resources, const TGXMLNode& X
 
     if (const TGXMLNode* Pages = XML.FindChild("ItemsDistribution")) FItemsDistribution->LoadFromXML(*Pages);
     const int Before = FObjects->GetCount();
-    FObjects->LoadFromXML(XML);
-    for (int I = Before; I < FObjects->GetCount(); ++I)
-        FDrawHelper->AddObject(FObjects->GetItemsReadOnly(I));
-    if (Resources) ReportMissingResources(Resources, XML);
-    // The flow of a saved game refers to the objects, which are registered by now.
-    if (const TGXMLNode* Flow = XML.FindChild("FlowControl")) FFlowControl->LoadFromXML(*Flow);
-    LoadOwnXML(XML);
+    try {
+        FObjects->LoadFromXML(XML);
+        for (int I = Before; I < FObjects->GetCount(); ++I)
+            FDrawHelper->AddObject(FObjects->GetItemsReadOnly(I));
+        if (Resources) ReportMissingResources(Resources, XML);
+        // The flow of a saved game refers to the objects, which are registered by now.
+        if (const TGXMLNode* Flow = XML.FindChild("FlowControl")) FFlowControl->LoadFromXML(*Flow);
+        LoadOwnXML(XML);
+    } catch (...) {
+        // A location that fails to load leaves no object of its own registered, so that loading
+        // it again does not meet them as duplicates.
+        FFlowControl->Clear(true);
+        while (FObjects->GetCount() > Before)
+            TGObject::Free(FObjects->GetItemsReadOnly(FObjects->GetCount() - 1));
+        throw;
+    }
     FChanged = false;
 }
 
