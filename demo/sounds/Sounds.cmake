@@ -7,6 +7,8 @@ if(GW_SOX)
     ${GW_DEMO_DATA}/Resources/sfx/UI/Hover.ogg
     ${GW_DEMO_DATA}/Resources/sfx/UI/Page.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/Ambience.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/StudyAmbience.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/ClockChime.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/TitleTrack.ogg
     ${GW_DEMO_DATA}/Resources/sfx/sfx/Music/Track01.ogg
     ${GW_DEMO_DATA}/Resources/sfx/sfx/Music/Track02.ogg

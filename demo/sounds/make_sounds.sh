@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the demo game's sounds with sox into the resource folder given (build/demo-data/Resources):
-# interface clicks (short: played as samples), a looped ambience (long: streamed), the title music
-# and two play-list tracks, and the "Audio" attributes of Attributes.xml.
+# interface clicks (short: played as samples), looped ambiences (long: streamed), the title music,
+# two play-list tracks and the study's clock chime, and the "Audio" attributes of Attributes.xml.
 # Usage: make_sounds.sh RESOURCES_FOLDER [SOX]
 # Every sound is synthesised from fixed parameters with sox's repeatable random numbers (-R) and
 # without dither (-D), so the files are the same on every run.
@@ -34,5 +34,21 @@ chord() { # FILE SECONDS NOTE...
 chord "$out/sfx/Music/TitleTrack.ogg" 16 A2 E3 A3 C4 E4
 chord "$out/sfx/sfx/Music/Track01.ogg" 14 D3 A3 D4 F4
 chord "$out/sfx/sfx/Music/Track02.ogg" 14 G2 D3 G3 B3 D4
+
+# The study's ambience (Location_01_01): the mantel clock ticking once a second over the fire's
+# low roar and its crackle: eight seconds of whole ticks and whole tremolo cycles, without fades,
+# so that the loop has no audible seam.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+make -c 1 "$tmp/tick.wav" synth 0.012 sine 2400 fade q 0.001 0.012 0.008 pad 0 0.488
+make -c 1 "$tmp/tock.wav" synth 0.012 sine 1900 fade q 0.001 0.012 0.008 pad 0 0.488
+"$sox" -R -D -q "$tmp/tick.wav" "$tmp/tock.wav" "$tmp/clock.wav" repeat 7 gain -4
+make -c 1 "$tmp/roar.wav" synth 8 brownnoise lowpass 380 tremolo 0.75 25 gain -9
+make -c 1 "$tmp/crackle.wav" synth 8 whitenoise gain -12 highpass 1800 tremolo 11 95 tremolo 3.75 90 tremolo 0.875 70 gain -9
+"$sox" -R -D -q -m "$tmp/clock.wav" "$tmp/roar.wav" "$tmp/crackle.wav" -c 2 "$out/sfx/Game/StudyAmbience.ogg" \
+  norm -8
+# The mantel clock's chime when the study is first entered: three strokes of a small bell.
+make -c 2 "$out/sfx/Game/ClockChime.ogg" synth 1.2 sine 880 synth 1.2 sine mix 2210 fade q 0.005 1.2 1.1 \
+  pad 0 0.1 repeat 2 gain -8
 
 cp "$here/Attributes.xml" "$out/Attributes.xml"

@@ -2,8 +2,10 @@
 // icon of each tool among them (demo/art/svg/icons), is packed into the demo's archive as a picture
 // that works as a hidden object: a solid silhouette on a transparent ground, whole (nothing cut off
 // at the picture's edge), in one piece and ringed by a darker outline, so that pixel hit tests and
-// the lamp's silhouette see its true shape. The study's scene (demo/art/svg/scenes) is packed at the
-// scene's size, and its placement puts every object inside the scene where enough of it shows.
+// the lamp's silhouette see its true shape. The study's scene (demo/art/svg/scenes), drawn at
+// 1024 x 768, is packed at the frame's size (800 x 600), its objects and figures (demo/art/svg/figures)
+// at the same scale, and its placement, written in the drawing's coordinates, puts every object
+// inside the frame where enough of it shows.
 #include "UGBitmap.h"
 #include "UGSFS.h"
 #include "UGSprite.h"
@@ -39,8 +41,12 @@ constexpr int MinInnerAlpha = 224;
 constexpr double MaxOutlineBrightness = 0.6;
 
 const std::string StudyFolder = "gfx\\Objects\\Study\\";
+const std::string FigureFolder = "gfx\\Figures\\Study\\";
 const std::string SceneFolder = "gfx\\Locations\\Study\\";
-constexpr int SceneWidth = 1024, SceneHeight = 768;
+// The scene is drawn at 1024 x 768 and shown in the 800 x 600 frame: every picture of it is
+// rasterised at FrameScale, and placements (in the drawing's coordinates) are scaled by it.
+constexpr int SceneWidth = 800, SceneHeight = 600;
+constexpr double FrameScale = 800.0 / 1024.0;
 // A placed object is drawn at its own size or scaled a little, keeping its proportions.
 constexpr double MinScale = 0.5, MaxScale = 1.25, MaxAspectChange = 0.03;
 // Enough of an object to find must show past what is drawn over it for a player to make it out.
@@ -146,6 +152,22 @@ std::vector<std::string> Drawings(const std::string& Folder) {
     return Names;
 }
 
+// The "width" and "height" of a drawing's svg element (demo/art/svg/PATH), in its own units.
+std::pair<double, double> SvgSize(const std::string& Path) {
+    std::ifstream Stream(std::string(GW_DEMO_SVG_DIR) + "/" + Path);
+    std::stringstream Text;
+    Text << Stream.rdbuf();
+    const std::string Svg = Text.str();
+    const std::size_t At = Svg.find("<svg");
+    auto Attr = [&](const std::string& Name) {
+        const std::size_t From = Svg.find(" " + Name + "=\"", At);
+        EXPECT_NE(From, std::string::npos) << Path << " has no " << Name;
+        return From == std::string::npos ? 0.0 : std::stod(Svg.substr(From + Name.size() + 3));
+    };
+    EXPECT_NE(At, std::string::npos) << Path << " is no drawing";
+    return {Attr("width"), Attr("height")};
+}
+
 // The alpha of a picture, row by row; 0 outside it.
 struct TAlpha {
     int Width = 0, Height = 0;
@@ -165,17 +187,19 @@ struct TAlpha {
     }
 };
 
-// One line of a placement file: an object's rectangle, or a foreground piece of the scene drawn
-// whole at 0,0.
+// One line of a placement file: an object's or a figure's rectangle, or a foreground piece of the
+// scene drawn whole at 0,0.
 struct TPlaced {
     std::string Name;
     bool Occluder = false;
+    bool Figure = false;
     double Left = 0, Top = 0, Width = 0, Height = 0, Angle = 0;
     int Line = 0;
 };
 
-// Reads a placement file ("NAME LEFT TOP WIDTH HEIGHT ANGLE" or "OCCLUDER NAME" a line, "#" comments);
-// a malformed line is a test failure naming it.
+// Reads a placement file ("NAME LEFT TOP WIDTH HEIGHT ANGLE", "FIGURE NAME LEFT TOP WIDTH HEIGHT ANGLE"
+// or "OCCLUDER NAME" a line, "#" comments), with the rectangles scaled to the frame; a malformed
+// line is a test failure naming it.
 std::vector<TPlaced> ReadPlacement(const std::string& File) {
     std::ifstream Stream(File);
     EXPECT_TRUE(Stream.good()) << File << " cannot be read";
@@ -189,8 +213,17 @@ std::vector<TPlaced> ReadPlacement(const std::string& File) {
         if (Item.Name == "OCCLUDER") {
             Item.Occluder = true;
             Words >> Item.Name;
-        } else
+        } else {
+            if (Item.Name == "FIGURE") {
+                Item.Figure = true;
+                Words >> Item.Name;
+            }
             Words >> Item.Left >> Item.Top >> Item.Width >> Item.Height >> Item.Angle;
+            Item.Left *= FrameScale;
+            Item.Top *= FrameScale;
+            Item.Width *= FrameScale;
+            Item.Height *= FrameScale;
+        }
         std::string Rest;
         if (Words.fail() || Words >> Rest) {
             ADD_FAILURE() << File << ":" << Line << ": malformed line: " << Text;
@@ -255,6 +288,22 @@ TEST_F(DemoObjectArtTest, EveryDrawingIsPackedAndNothingElse) {
     for (const TGSFSEntryInfo& Entry : Archive->List(StudyFolder))
         Packed.insert(Entry.Name);
     EXPECT_EQ(Packed, Expected);
+
+    // The scene's figures beside them, each at the frame's scale.
+    std::set<std::string> Figures, PackedFigures;
+    for (const std::string& Name : Drawings("figures")) {
+        SCOPED_TRACE(Name);
+        Figures.insert(Name + ".png");
+        TGBitmap Picture;
+        ASSERT_NO_THROW(Load(Name + ".png", Picture, FigureFolder));
+        const auto [Width, Height] = SvgSize("figures/" + Name + ".svg");
+        EXPECT_NEAR(Picture.GetWidth(), Width * FrameScale, 1.0);
+        EXPECT_NEAR(Picture.GetHeight(), Height * FrameScale, 1.0);
+    }
+    EXPECT_FALSE(Figures.empty());
+    for (const TGSFSEntryInfo& Entry : Archive->List(FigureFolder))
+        PackedFigures.insert(Entry.Name);
+    EXPECT_EQ(PackedFigures, Figures);
 }
 
 TEST_F(DemoObjectArtTest, EveryPictureIsAWholeSolidSilhouette) {
@@ -264,10 +313,11 @@ TEST_F(DemoObjectArtTest, EveryPictureIsAWholeSolidSilhouette) {
         SCOPED_TRACE(Name);
         TGBitmap Picture;
         ASSERT_NO_THROW(Load(Name + ".png", Picture));
-        // 1:1 with the scene: between a small and a large object of a 1024 x 768 picture.
+        // 1:1 with the scene: between a small and a large object of a 1024 x 768 drawing, at the
+        // frame's scale.
         const int LongSide = std::max(Picture.GetWidth(), Picture.GetHeight());
-        EXPECT_GE(LongSide, 64);
-        EXPECT_LE(LongSide, 160);
+        EXPECT_GE(LongSide, std::lround(64 * FrameScale));
+        EXPECT_LE(LongSide, std::lround(160 * FrameScale));
         EXPECT_EQ(Join(SilhouetteFaults(Picture)), "");
     }
 }
@@ -326,28 +376,42 @@ TEST_F(DemoObjectArtTest, ScenePicturesArePackedAtTheSceneSize) {
 }
 
 TEST_F(DemoObjectArtTest, StudyPlacementShowsEveryObjectInTheScene) {
-    const std::vector<std::string> Objects = Drawings("objects"), Scenes = Drawings("scenes");
+    const std::vector<std::string> Objects = Drawings("objects"), Scenes = Drawings("scenes"),
+                                   Figures = Drawings("figures");
     const std::vector<TPlaced> Items =
         ReadPlacement(std::string(GW_DEMO_SVG_DIR) + "/scenes/Study.placement");
-    // Every object, the tool among them, lies in the scene once.
-    std::map<std::string, int> Placed;
+    // Every object, the tool among them, lies in the scene: once, or a few times as the members of
+    // a group (the coins); every figure once.
+    std::map<std::string, int> Placed, PlacedFigures;
     for (const TPlaced& Item : Items)
-        if (!Item.Occluder) ++Placed[Item.Name];
-    std::map<std::string, int> Expected;
-    for (const std::string& Name : Objects)
-        Expected[Name] = 1;
-    EXPECT_EQ(Placed, Expected);
+        if (Item.Figure)
+            ++PlacedFigures[Item.Name];
+        else if (!Item.Occluder)
+            ++Placed[Item.Name];
+    std::set<std::string> PlacedNames;
+    for (const auto& [Name, Count] : Placed) {
+        PlacedNames.insert(Name);
+        EXPECT_LE(Count, 3) << Name;
+    }
+    EXPECT_EQ(PlacedNames, std::set<std::string>(Objects.begin(), Objects.end()));
+    std::map<std::string, int> ExpectedFigures;
+    for (const std::string& Name : Figures)
+        ExpectedFigures[Name] = 1;
+    EXPECT_EQ(PlacedFigures, ExpectedFigures);
 
     // The pictures' alpha, read once: objects by name, foreground pieces by name.
     std::map<std::string, TAlpha> Pictures;
     for (const TPlaced& Item : Items) {
         SCOPED_TRACE("line " + std::to_string(Item.Line) + ": " + Item.Name);
         if (Pictures.count(Item.Name)) continue;
-        const std::vector<std::string>& Drawn = Item.Occluder ? Scenes : Objects;
+        const std::vector<std::string>& Drawn = Item.Occluder ? Scenes : Item.Figure ? Figures : Objects;
         const bool Known = std::count(Drawn.begin(), Drawn.end(), Item.Name) > 0;
         ASSERT_TRUE(Known && Item.Name != "Study") << "no such drawing";
         TGBitmap Picture;
-        ASSERT_NO_THROW(Load(Item.Name + ".png", Picture, Item.Occluder ? SceneFolder : StudyFolder));
+        ASSERT_NO_THROW(Load(Item.Name + ".png", Picture,
+                             Item.Occluder ? SceneFolder
+                             : Item.Figure ? FigureFolder
+                                           : StudyFolder));
         Pictures.emplace(Item.Name, TAlpha(Picture));
     }
 

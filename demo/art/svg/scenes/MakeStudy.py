@@ -154,7 +154,8 @@ DEFS += lg('shadowDown', [(0, '#000', .6), (1, '#000', 0)])
 DEFS += lg('shadowUp', [(0, '#000', 0), (1, '#000', .5)])
 
 # ---------------------------------------------------------------- placements
-# name, left, top, width, height, angle; ('OCCLUDER', name)
+# name, left, top, width, height, angle; ('OCCLUDER', name); ('FIGURE', name, left, top, width, height,
+# angle): a piece of the scene that is no object to find (the candle's flame, the cat)
 PLACES = [
     ('SkullPaperweight', 402, 84, 84, 84, 0),
     ('Hourglass', 300, 182, 70, 108, 0),
@@ -177,6 +178,11 @@ PLACES = [
     ('Spectacles', 306, 548, 100, 44, -4),
     ('Pipe', 904, 598, 90, 56, 0),
     ('Teapot', 836, 552, 118, 85, 0),
+    ('Coin', 804, 710, 34, 34, 0),
+    ('Coin', 214, 366, 32, 32, 0),
+    ('Coin', 224, 636, 33, 33, 12),
+    ('FIGURE', 'CandleFlame', 694, 162, 28, 45, 0),
+    ('FIGURE', 'Cat', 927, 48, 75, 112, 0),
 ]
 
 def rot_corners(l, t, w, h, a):
@@ -187,13 +193,13 @@ def contact_shadows():
     """Soft shadows under the placed objects, where they rest."""
     out = ''
     for p in PLACES:
-        if p[0] == 'OCCLUDER': continue
+        if p[0] in ('OCCLUDER', 'FIGURE'): continue
         n, l, t, w, h, a = p
         cs = rot_corners(l, t, w, h, a)
         xs = [c[0] for c in cs]; ys = [c[1] for c in cs]
         cx = (min(xs) + max(xs)) / 2; by = max(ys)
         rx = (max(xs) - min(xs)) * .42
-        flat = n in ('Scroll', 'SealedLetter', 'Quill', 'Spectacles', 'BrassKey', 'Screwdriver', 'Rose', 'MagnifyingGlass', 'Pipe')
+        flat = n in ('Coin', 'Scroll', 'SealedLetter', 'Quill', 'Spectacles', 'BrassKey', 'Screwdriver', 'Rose', 'MagnifyingGlass', 'Pipe')
         if flat:
             out += ell(cx + 4, (min(ys) + max(ys)) / 2 + 6, rx * 1.05, (max(ys) - min(ys)) * .38, 'url(#shadow)', None, 0, ' opacity=".75"')
         else:
@@ -732,7 +738,11 @@ def write_all():
                 '# background Study.png (1024 x 768).\n'
                 '#   NAME LEFT TOP WIDTH HEIGHT ANGLE   an object, gfx\\Objects\\Study\\NAME.png; ANGLE in degrees,\n'
                 '#                                      clockwise about the top-left corner\n'
-                '#   OCCLUDER NAME                      a foreground piece, gfx\\Locations\\Study\\NAME.png at 0,0\n')
+                '#   OCCLUDER NAME                      a foreground piece, gfx\\Locations\\Study\\NAME.png at 0,0\n'
+                '#   FIGURE NAME LEFT TOP WIDTH HEIGHT ANGLE\n'
+                '#                                      a piece of the scene that is no object to find,\n'
+                '#                                      gfx\\Figures\\Study\\NAME.png, placed as an object\n'
+                '# An object named more than once lies in the scene as many times (the members of a group).\n')
         for e in PLACES:
             p.write(f'OCCLUDER {e[1]}\n' if e[0] == 'OCCLUDER' else ' '.join(str(v) for v in e) + '\n')
 
