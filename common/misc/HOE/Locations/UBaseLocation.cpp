@@ -52,10 +52,14 @@ std::string AsCharacterData(std::string_view Code) {
 }
 
 bool ResourceExists(TGResourceLibrary* Resources, const std::string& URL) {
-    if (Resources->IsLoaded(URL)) return true;
-    for (const TGResourceDepository* Depository :
-         {Resources->GetCurrentDepository(), Resources->GetCommonDepository()})
-        if (Depository && Depository->HasResource(URL)) return true;
+    try {
+        if (Resources->IsLoaded(URL)) return true;
+        for (const TGResourceDepository* Depository :
+             {Resources->GetCurrentDepository(), Resources->GetCommonDepository()})
+            if (Depository && Depository->HasResource(URL)) return true;
+    } catch (const Exception&) {
+        // A URL that names no kind of resource names nothing the data can hold.
+    }
     return false;
 }
 
