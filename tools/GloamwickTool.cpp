@@ -21,6 +21,8 @@ const std::vector<TToolCommand>& ToolCommands() {
          RunRecCommand},
         {"script", "compile scripts (.js, script text in documents) and name each syntax error's line",
          RunScriptCommand},
+        {"lint", "check a whole data folder or archive as the game loads it, naming each problem's line",
+         RunLintCommand},
     };
     return Commands;
 }

@@ -43,3 +43,4 @@ int RunRenderCommand(const std::vector<std::string>& Args);
 int RunFontCommand(const std::vector<std::string>& Args);
 int RunRecCommand(const std::vector<std::string>& Args);
 int RunScriptCommand(const std::vector<std::string>& Args);
+int RunLintCommand(const std::vector<std::string>& Args);

@@ -151,7 +151,8 @@ TEST(TGXMLNodeTest, LongElementsPutOneAttributePerLine) {
                                         "  />\r\n"
                                         "  <Short X=\"1\"/>\r\n"
                                         "</Root>\r\n");
-    // The estimate is Indent + name + 3 + sum(name + value + 4): exactly 120 stays on one line.
+    // The estimate is Indent + name + 3 + sum(name + value as written + 4): exactly 120 stays on
+    // one line.
     TGXMLNode Edge("E");
     Edge.SetStrAttr("A", std::string(120 - 4 - 5, 'x'));
     EXPECT_EQ(Edge.SaveToString(0).find("\r\n"), Edge.SaveToString(0).size() - 2);
@@ -182,6 +183,13 @@ TEST(TGXMLNodeTest, LineBreaksTabsAndForbiddenCharactersSurviveSaving) {
     EXPECT_EQ(Reloaded->GetStrAttr("Multi"), "one\r\ntwo\tthree\nfour");
     EXPECT_EQ(Reloaded->GetStrAttr("Control"), "abc");
     EXPECT_EQ(Reloaded->GetStrAttr("Broken"), "x\xEF\xBF\xBD(y");
+    // Malformed bytes are written as U+FFFD, one character each: the layout counts what is
+    // written, so that the document read back saves to the same text.
+    TGXMLNode Wide("W");
+    Wide.SetStrAttr("A", std::string(100, 'a') + std::string(20, '\x80'));
+    const std::string First = Wide.SaveToString(0);
+    EXPECT_NE(First.find("<W\r\n"), std::string::npos);
+    EXPECT_EQ(Parse(First)->SaveToString(0), First);
 }
 
 TEST(TGXMLNodeTest, TextIsReadWithCRLFLineEnds) {

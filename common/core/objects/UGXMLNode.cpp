@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <pugixml.hpp>
+#include <utility>
 
 // --- Parsing --------------------------------------------------------------------------------
 
@@ -220,9 +221,15 @@ void TGXMLNode::SaveTo(std::string& Out, int Indent, int Depth) const {
     if (FName.empty()) throw Error("An element without a name cannot be written");
     if (Depth > XMLMaxDepth)
         throw Error(Format("Elements nested deeper than %d levels cannot be written", XMLMaxDepth));
+    // Measured as written (escaped, malformed UTF-8 replaced), so that a document read back
+    // lays out the same.
     int Estimate = Indent + TextLength(FName) + 3;
-    for (const auto& Attribute : FAttributes)
-        Estimate += TextLength(Attribute.Name) + TextLength(Attribute.AsString) + 4;
+    std::string Escaped;
+    for (const auto& Attribute : FAttributes) {
+        Escaped.clear();
+        AppendEscaped(Escaped, Attribute.AsString, true);
+        Estimate += TextLength(Attribute.Name) + TextLength(Escaped) + 4;
+    }
     const bool HasData = !FText.empty() || !FChilds.empty();
     Out.append(std::size_t(Indent), ' ');
     Out += '<';
@@ -368,8 +375,17 @@ const TGXMLCollection& TGXMLNode::GetIndexedChilds(int Index) const {
 
 // --- Attributes -----------------------------------------------------------------------------
 
+namespace {
+thread_local TGXMLReadObserver* ReadObserver = nullptr;
+}
+
+TGXMLReadObserver* SetXMLReadObserver(TGXMLReadObserver* Observer) {
+    return std::exchange(ReadObserver, Observer);
+}
+
 int TGXMLNode::FindAttr(std::string_view Name) const {
     TGDataDocumentScope::NoteLine(FLine);
+    if (ReadObserver) ReadObserver->AttributeRead(*this, Name);
     for (std::size_t I = 0; I < FAttributes.size(); ++I)
         if (FAttributes[I].Name == Name) return int(I);
     return -1;
@@ -382,8 +398,10 @@ int TGXMLNode::EnsureFindAttr(std::string_view Name) const {
 }
 
 int TGXMLNode::AddAttribute(std::string_view Name) {
-    const int Index = FindAttr(Name);
-    if (Index >= 0) return Index;
+    // Writing (the parser too) is no reading: the read observer is not told.
+    TGDataDocumentScope::NoteLine(FLine);
+    for (std::size_t I = 0; I < FAttributes.size(); ++I)
+        if (FAttributes[I].Name == Name) return int(I);
     // Elements have few attributes: grow four slots at a time.
     if (FAttributes.size() == FAttributes.capacity()) FAttributes.reserve(FAttributes.size() + 4);
     FAttributes.emplace_back().Name = Name;
@@ -393,6 +411,7 @@ int TGXMLNode::AddAttribute(std::string_view Name) {
 const TGXMLAttribute& TGXMLNode::GetAttribute(int Index) const {
     if (Index < 0 || Index >= GetAttributeCount())
         throw Error(Format("List index out of bounds (%d)", Index));
+    if (ReadObserver) ReadObserver->AttributeRead(*this, FAttributes[std::size_t(Index)].Name);
     return FAttributes[std::size_t(Index)];
 }
 

@@ -206,6 +206,17 @@ inline TGXMLNode* TGXMLCollection::Iterator::operator*() const {
     return static_cast<TGXMLNode*>(*FAt);
 }
 
+// Told of every attribute a reader asks this thread's nodes for (by name or by index), so that a
+// content check can name the attributes that no loader reads: those the program ignores.
+class TGXMLReadObserver {
+public:
+    virtual ~TGXMLReadObserver() = default;
+    virtual void AttributeRead(const TGXMLNode& Node, std::string_view Name) = 0;
+};
+
+// Installs Observer for this thread (null: none); answers the previous one, to be put back.
+TGXMLReadObserver* SetXMLReadObserver(TGXMLReadObserver* Observer);
+
 // "True" -> true, "False" -> false (any case); otherwise an integer is true when not 0;
 // otherwise Default.
 bool StrToBoolDef(std::string_view S, bool Default);

@@ -124,10 +124,10 @@ void TLocation::LoadOwnXML(const TGXMLNode& XML) {
             if (Templates)
                 for (const TGXMLNode* Child : Templates->GetChilds("Animation"))
                     Found = Found || Child->GetStrAttrDef("ID", "") == AniName;
-            if (!AniName.empty() && !Found)
-                ReportDataError(
-                    Format("Location %s: complex animation \"%s\" has no template in \"Animations\"",
-                           GetID().c_str(), AniName.c_str()));
+            if (AniName.empty() || Found) continue;
+            TGDataDocumentScope::NoteLine(XML.GetLine());
+            ReportDataError(Format("Location %s: complex animation \"%s\" has no template in \"Animations\"",
+                                   GetID().c_str(), AniName.c_str()));
         }
     }
 
