@@ -376,3 +376,56 @@ set_tests_properties(tool.script.unknown-option PROPERTIES PASS_REGULAR_EXPRESSI
   "^gloamwick-tool script: unknown option --lax \\(see gloamwick-tool script --help\\)\nexit=2\n$")
 add_test(NAME tool.script.help COMMAND ${GW_TOOL} script --help)
 set_tests_properties(tool.script.help PROPERTIES PASS_REGULAR_EXPRESSION "^Usage: gloamwick-tool script check FILE")
+
+# The profile command over a sample profile as the game saves one, written by
+# ProfileFixtureTest (tests/misc/UProfileStoreTest.cpp, which also says how to write it again and
+# checks it), a copy with one byte of its last page damaged and one whose saved game was stored
+# without its compression. NAME|ARGUMENTS|STDOUT AND EXIT LINE|CODE, run in fixtures/profile.
+set(GW_PROFILE_FIXTURES ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/profile)
+target_compile_definitions(gw_misc_tests PRIVATE GW_PROFILE_FIXTURES_DIR="${GW_PROFILE_FIXTURES}")
+add_test(NAME tool.profile.help COMMAND ${GW_TOOL} profile show --help)
+set_tests_properties(tool.profile.help PROPERTIES PASS_REGULAR_EXPRESSION "^Usage: gloamwick-tool profile show FILE.plr\n")
+add_test(NAME tool.profile.show
+  COMMAND sh -c "cd '${GW_PROFILE_FIXTURES}' && '${GW_TOOL}' profile show Profile01.plr; echo exit=$?")
+set_tests_properties(tool.profile.show PROPERTIES PASS_REGULAR_EXPRESSION
+  "^== Brief.cfg ==\n<\\?xml [^\n]*\n<BriefPlayerInfo PlayerName=\"Ada\" [^\n]*>\n  <Statistics>NEW GAME\nLOCATION Location_01_02.loc\n</Statistics>\n</BriefPlayerInfo>\n\
+== Player.cfg ==\n<\\?xml [^\n]*\n<Player HasLamp=\"False\" HintsCount=\"2\" [^\n]*>\n  <Object ID=\"Letter\"[^\n]*\n  <Inventory/>\n  <PlayList [^\n]*\n</Player>\n\
+== loc\\\\Location_01_02.loc ==\n<\\?xml [^\n]*\n<Location ID=\"Hall\">\n  <Object ID=\"Key\"[^\n]*\n</Location>\nexit=0\n$")
+set(GW_PROFILE_CASES
+  "check.good|check Profile01.plr|Profile01.plr: OK, 3 entries\nexit=0\n|0"
+  "check.damaged|check Profile01-damaged.plr|exit=1\n|1"
+  "show.damaged|show Profile01-damaged.plr|exit=1\n|1"
+  "check.not-deflated|check Profile01-not-deflated.plr|exit=1\n|1"
+  "check.missing|check Missing.plr|exit=1\n|1"
+  "usage.no-file|check|exit=2\n|2"
+  "usage.two-files|show Profile01.plr Profile01.plr|exit=2\n|2"
+  "usage.unknown-option|show --all Profile01.plr|exit=2\n|2"
+  "usage.unknown-action|list Profile01.plr|exit=2\n|2")
+set(GW_PROFILE_ERRORS
+  "check.damaged|Profile01-damaged.plr: Player.cfg: page 12: check value mismatch \\(error -11\\)"
+  "show.damaged|Profile01-damaged.plr: Player.cfg: page 12: check value mismatch \\(error -11\\)"
+  "check.not-deflated|Profile01-not-deflated.plr: Player.cfg: damaged compressed data \\(incorrect header check\\)"
+  "check.missing|Missing.plr: Cannot open file \"Missing.plr\". No such file or directory"
+  "usage.no-file|check needs one profile file \\(see gloamwick-tool profile --help\\)"
+  "usage.two-files|show needs one profile file \\(see gloamwick-tool profile --help\\)"
+  "usage.unknown-option|unknown option --all \\(see gloamwick-tool profile --help\\)"
+  "usage.unknown-action|unknown subcommand \"list\" \\(see gloamwick-tool profile --help\\)")
+foreach(Case ${GW_PROFILE_CASES})
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Arguments)
+  list(GET Case 2 Output)
+  # Failures print their one line on stderr before the exit line.
+  set(Error "")
+  foreach(Known ${GW_PROFILE_ERRORS})
+    string(REPLACE "|" ";" Known "${Known}")
+    list(GET Known 0 KnownName)
+    if(KnownName STREQUAL Name)
+      list(GET Known 1 Error)
+      set(Error "gloamwick-tool profile: ${Error}\n")
+    endif()
+  endforeach()
+  add_test(NAME tool.profile.${Name}
+    COMMAND sh -c "cd '${GW_PROFILE_FIXTURES}' && '${GW_TOOL}' profile ${Arguments} 2>&1; echo exit=$?")
+  set_tests_properties(tool.profile.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^${Error}${Output}$")
+endforeach()

@@ -23,6 +23,7 @@ const std::vector<TToolCommand>& ToolCommands() {
          RunScriptCommand},
         {"lint", "check a whole data folder or archive as the game loads it, naming each problem's line",
          RunLintCommand},
+        {"profile", "show a player's profile file and check that it reads whole", RunProfileCommand},
     };
     return Commands;
 }

@@ -44,3 +44,4 @@ int RunFontCommand(const std::vector<std::string>& Args);
 int RunRecCommand(const std::vector<std::string>& Args);
 int RunScriptCommand(const std::vector<std::string>& Args);
 int RunLintCommand(const std::vector<std::string>& Args);
+int RunProfileCommand(const std::vector<std::string>& Args);
