@@ -4,9 +4,13 @@
 #include "UFileConfigManager.h"
 #include "UGEventPump.h"
 #include "UGVirtualKeys.h"
+#include "UGameData.h"
 #include "UGameMessages.h"
+#include "UPlayer.h"
 #include "USplashScreen.h"
 #include "UStartupLog.h"
+
+#include <utility>
 
 bool AppIsClosing = false;
 bool AppCanUnclose = true;
@@ -15,8 +19,9 @@ TMainForm* MainForm = nullptr;
 bool HandleAppClosing() {
     if (!AppIsClosing || !AppCanUnclose) return false;
     AppCanUnclose = false;
-    // The game data's exit handling (saving the current player) joins here with the profiles;
-    // leaving full screen is already the application's.
+    // The current profile keeps its screen mode and the end of its statistics; leaving full
+    // screen is the application's.
+    if (GameData) GameData->OnGameExit();
     if (App) {
         App->RestoreWindowedMode();
         App->CloseWindows(nullptr);
@@ -72,12 +77,18 @@ void TMainForm::FormCreate() {
         App->SetShowDebugInfo(false);
         FCaption = EventPump ? EventPump->GetTitle() : FHost.GetTitle();
         FHost.SetTitle(FCaption);
-        // The graphics device's clear colour and memory limit, the dictionary's language and the
-        // game data's initialisation join here with their subsystems. The game's globals (the
-        // game data, and later the game screen) are handed to App->GetGlobals() as they are made,
-        // so that they go before the engine's, in the order TGEngineGlobals documents.
+        // The graphics device's clear colour and memory limit and the dictionary's language join
+        // here with their subsystems. The game's globals (the game data, and later the game
+        // screen) are handed to App->GetGlobals() as they are made, so that they go before the
+        // engine's, in the order TGEngineGlobals documents.
+        GameData = new TGameData();
+        App->GetGlobals().Adopt("GameData", [] { TGObject::Free(std::exchange(GameData, nullptr)); });
+        GameData->Initialize();
         if (IGAudioSink* Audio = App->GetAudioSink()) {
-            // The current player's volumes join with the profiles; until then full volume.
+            if (CurrentPlayer) {
+                Audio->SetMusicVolume(CurrentPlayer->GetBriefInfo()->MusicVolume);
+                Audio->SetSoundVolume(CurrentPlayer->GetBriefInfo()->SoundVolume);
+            }
             if (FCM->GetBoolProp("NoMusic")) Audio->SetMusicVolume(0);
             if (FCM->GetBoolProp("NoSound")) Audio->SetSoundVolume(0);
         }

@@ -1,10 +1,59 @@
 #include "ULocationServices.h"
 
+#include "UBaseLocation.h"
 #include "UGAudioDevice.h"
 #include "UGAudioState.h"
 #include "UGError.h"
+#include "UGameData.h"
+#include "UGameObject.h"
+#include "UInventory.h"
+#include "UPlayer.h"
 
 #include <utility>
+
+void TDefaultLocationServices::RegisterLocationActivation(const std::string& LocationID) {
+    if (CurrentPlayer) CurrentPlayer->GetStatistics()->RegisterLocationActivation(LocationID);
+}
+
+void TDefaultLocationServices::RegisterLocationDeactivation(const std::string& LocationID) {
+    if (CurrentPlayer) CurrentPlayer->GetStatistics()->RegisterLocationDeactivation(LocationID);
+}
+
+bool TDefaultLocationServices::PlayerHasLamp() {
+    return !CurrentPlayer || CurrentPlayer->HasLamp;
+}
+
+void TDefaultLocationServices::StopPlayerLoopedSfx() {
+    if (CurrentPlayer) CurrentPlayer->StopLoopedSfx();
+}
+
+void TDefaultLocationServices::UnloadLocation(const std::string& URL) {
+    if (!CurrentPlayer || !CurrentPlayer->IsLocationLoaded(URL)) return;
+    CurrentPlayer->GetLocReadOnly(URL)->Unload();
+}
+
+void TDefaultLocationServices::QueueResourcesToUnload(const std::vector<std::string>& URLs) {
+    if (GameData) GameData->QueueResourcesToUnload(URLs);
+}
+
+TBaseLocation* TDefaultLocationServices::FindLoadedLocation(const std::string& URL) {
+    return CurrentPlayer && CurrentPlayer->IsLocationLoaded(URL) ? CurrentPlayer->GetLocReadOnly(URL)
+                                                                 : nullptr;
+}
+
+std::vector<TGameObject*> TDefaultLocationServices::GetInventoryTools() {
+    std::vector<TGameObject*> Tools;
+    if (!CurrentPlayer || !CurrentPlayer->GetInventory()) return Tools;
+    const TToolsCollection& Groups = *CurrentPlayer->GetInventory()->GetTools();
+    for (int G = 0; G < Groups.GetCount(); ++G)
+        for (int I = 0; I < Groups.GetGroup(G)->GetCount(); ++I)
+            Tools.push_back(Groups.GetGroup(G)->GetItemByIndex(I));
+    return Tools;
+}
+
+TGameObject* TDefaultLocationServices::GetCursorObject() {
+    return CurrentPlayer ? CurrentPlayer->GetCursor() : nullptr;
+}
 
 TGObject* TDefaultLocationServices::PlayLoopedSfx(const std::string& URL) {
     if (!AD) return nullptr;

@@ -84,20 +84,22 @@ public:
                                         const std::string& AvatarName, const std::string& AvatarURL) = 0;
 };
 
-// Nothing to show, load or log; the lamp is found, the application active, nothing flies. Looped
-// sounds play through the audio device AD (nothing without one); a sound that cannot be played is
-// a data error and nothing more.
+// Without a game screen: the current profile (CurrentPlayer) answers what a profile knows — its
+// statistics, its lamp, its looped sound, its locations, its inventory and cursor; the game data
+// takes the resources to unload. Nothing is shown or loaded in the background; the application
+// is active and nothing flies. Looped sounds play through the audio device AD (nothing without
+// one); a sound that cannot be played is a data error and nothing more.
 class TDefaultLocationServices : public TLocationServices {
 public:
-    void RegisterLocationActivation(const std::string&) override {}
-    void RegisterLocationDeactivation(const std::string&) override {}
-    bool PlayerHasLamp() override { return true; }
-    void StopPlayerLoopedSfx() override {}
-    void UnloadLocation(const std::string&) override {}
-    void QueueResourcesToUnload(const std::vector<std::string>&) override {}
-    TBaseLocation* FindLoadedLocation(const std::string&) override { return nullptr; }
-    std::vector<TGameObject*> GetInventoryTools() override { return {}; }
-    TGameObject* GetCursorObject() override { return nullptr; }
+    void RegisterLocationActivation(const std::string& LocationID) override;
+    void RegisterLocationDeactivation(const std::string& LocationID) override;
+    bool PlayerHasLamp() override;
+    void StopPlayerLoopedSfx() override;
+    void UnloadLocation(const std::string& URL) override;
+    void QueueResourcesToUnload(const std::vector<std::string>& URLs) override;
+    TBaseLocation* FindLoadedLocation(const std::string& URL) override;
+    std::vector<TGameObject*> GetInventoryTools() override;
+    TGameObject* GetCursorObject() override;
     void ResetBackgroundLoader() override {}
     bool IsBackgroundLoaderIdle() override { return true; }
     void QueueBackgroundLoad(const std::string&) override {}
