@@ -5,8 +5,10 @@
 // processor. Saving writes the whole profile anew (UProfileStore.h): on failure nothing on the
 // disk changes, the changed marks stay, the player reads why, and the next save tries again.
 //
-// Main thread, except LoadLocation, GetLocReadOnly, GetLoc and IsLocationLoaded, which loader
-// threads call too: the location lock guards the location list and the profile's entries.
+// Main thread. The location lock guards the location list and the profile's entries, so that
+// saving and looking locations up may meet loading; LoadLocation itself registers game objects in
+// GameObjectCollector, which is the main thread's, so it runs there too until loader threads
+// hand their objects over.
 
 #include "UBriefPlayerInfo.h"
 #include "UGClassDesc.h"
