@@ -2,6 +2,8 @@
 // each syntax error in the file the author edits.
 #include "ToolCommand.h"
 
+#include "ScriptSyntax.h"
+
 #include "UGError.h"
 #include "UGStream.h"
 #include "UGUtils.h"
@@ -63,20 +65,6 @@ int FileLineOf(const TScript& Script, int ScriptLine) {
            int(std::count(Begin, Script.Text.begin() + std::ptrdiff_t(Offset), '\n'));
 }
 
-// A script file's text with its line ends as LF, so that lines count as the engine counts them
-// (a lone CR ends a line too).
-std::string UnixLineEnds(const std::string& Bytes) {
-    std::string Result;
-    Result.reserve(Bytes.size());
-    for (std::size_t I = 0; I < Bytes.size(); ++I) {
-        if (Bytes[I] != '\r')
-            Result += Bytes[I];
-        else if (I + 1 == Bytes.size() || Bytes[I + 1] != '\n')
-            Result += '\n';
-    }
-    return Result;
-}
-
 // The script text of a document: the text of every "Script" child of the document element, in
 // order and joined without separator, as a location holds its code; else the document element's
 // own text, as a configuration document does (CommonScript.cfg).
@@ -108,56 +96,8 @@ TScript DocumentScript(const std::string& File, const std::string& Bytes) {
     return Script;
 }
 
-// The syntax error of Code, compiled as the script processor adds code (a program in the global
-// scope), or an empty message. Line: of the script, counted from 1 (0: not known).
-struct TSyntaxError {
-    std::string Message;
-    int Line = 0;
-};
-
-duk_ret_t DescribeError(duk_context* Ctx, void* UData) {
-    auto* Result = static_cast<TSyntaxError*>(UData);
-    if (duk_is_error(Ctx, -1)) {
-        duk_get_prop_string(Ctx, -1, "lineNumber");
-        if (duk_is_number(Ctx, -1)) Result->Line = duk_get_int(Ctx, -1);
-        duk_pop(Ctx);
-    }
-    const char* Text = duk_safe_to_string(Ctx, -1);
-    Result->Message = Text ? Text : "";
-    return 0;
-}
-
-// The engine's message ends in "(line N)" or "(line N, end of input)": the report gives the line
-// of the file in front instead.
-std::string WithoutScriptLine(std::string Message, int Line) {
-    const std::string Plain = " (line " + std::to_string(Line) + ")";
-    const std::string Lead = " (line " + std::to_string(Line) + ", ";
-    if (Message.ends_with(Plain)) return Message.substr(0, Message.size() - Plain.size());
-    if (const std::size_t At = Message.rfind(Lead); At != std::string::npos && Message.ends_with(")"))
-        return Message.substr(0, At) + " (" + Message.substr(At + Lead.size());
-    return Message;
-}
-
-TSyntaxError Compile(duk_context* Ctx, const std::string& Name, std::string_view Code) {
-    TSyntaxError Result;
-    duk_push_lstring(Ctx, Name.data(), Name.size());
-    if (duk_pcompile_lstring_filename(Ctx, 0, Code.data(), Code.size()) != 0) {
-        // DescribeError cannot throw: the engine's errors stay inside its safe call.
-        duk_safe_call(Ctx, DescribeError, &Result, 1, 1);
-        if (Result.Message.empty()) Result.Message = "the script does not compile";
-    }
-    duk_pop(Ctx);
-    return Result;
-}
-
-void FatalHandler(void*, const char* Message) {
-    std::fprintf(stderr, "%s\n",
-                 FormatReport(Program, Format("script engine failure: %s", Message ? Message : "")).c_str());
-    std::abort();
-}
-
 // One file: answers whether it compiles; prints its one line otherwise.
-bool CheckFile(duk_context* Ctx, const std::string& File) {
+bool CheckFile(TScriptSyntaxChecker& Checker, const std::string& File) {
     try {
         const std::string Bytes = ReadFile(File);
         TScript Script;
@@ -167,7 +107,7 @@ bool CheckFile(duk_context* Ctx, const std::string& File) {
         } else {
             Script = DocumentScript(File, Bytes);
         }
-        const TSyntaxError Failure = Compile(Ctx, File, Script.Text);
+        const TScriptSyntaxError Failure = Checker.Compile(File, Script.Text);
         if (Failure.Message.empty()) return true;
         const int Line = Failure.Line > 0 ? FileLineOf(Script, Failure.Line) : 0;
         const std::string Message = WithoutScriptLine(Failure.Message, Failure.Line);
@@ -179,12 +119,10 @@ bool CheckFile(duk_context* Ctx, const std::string& File) {
 }
 
 int Check(const std::vector<std::string>& Files) {
-    duk_context* Ctx = duk_create_heap(nullptr, nullptr, nullptr, nullptr, FatalHandler);
-    if (!Ctx) throw Error("the script engine cannot start");
+    TScriptSyntaxChecker Checker(Program);
     int Broken = 0;
     for (const std::string& File : Files)
-        if (!CheckFile(Ctx, File)) ++Broken;
-    duk_destroy_heap(Ctx);
+        if (!CheckFile(Checker, File)) ++Broken;
     return Broken == 0 ? 0 : 1;
 }
 

@@ -3,11 +3,12 @@
 // added to the global scope (a location's "Script" elements, CommonScript.cfg) as a program,
 // event scripts (a location's "OnLoad", an object's "OnPick") as evaluated text.
 
+#include "../ScriptSyntax.h"
+
 #include <string>
 #include <vector>
 
 class TLintReport;
-struct duk_hthread;
 
 // A piece of script text and the line of its file on which the piece begins. A script is made of
 // pieces joined without separator, as the location joins its "Script" elements.
@@ -21,9 +22,6 @@ enum TLintScriptKind { lskProgram, lskEval };
 class TLintScripts {
 public:
     TLintScripts();
-    ~TLintScripts();
-    TLintScripts(const TLintScripts&) = delete;
-    TLintScripts& operator=(const TLintScripts&) = delete;
 
     // Compiles the joined pieces; a syntax error becomes a problem of File at the line of File
     // that holds it, with the engine's message. Name says which script it is ("OnPick of Key").
@@ -32,5 +30,5 @@ public:
                const std::vector<TLintScriptPiece>& Pieces, TLintScriptKind Kind);
 
 private:
-    duk_hthread* FContext;
+    TScriptSyntaxChecker FChecker;
 };
