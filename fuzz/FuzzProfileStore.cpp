@@ -8,6 +8,7 @@
 // header's check value of the rest are recomputed before reading (assuming no stub), so that
 // mutations reach the directory, page maps and entries behind the checks.
 
+#include "FuzzSFSChecks.h"
 #include "FuzzSupport.h"
 #include "UGSFS.h"
 #include "UProfileStore.h"
@@ -17,23 +18,6 @@
 #include <string>
 
 namespace {
-
-void FixChecks(std::string& Bytes) {
-    auto* P = reinterpret_cast<std::uint8_t*>(Bytes.data());
-    const std::size_t Header = SFSPartHeaderSize;
-    if (Bytes.size() < Header + SFSArchiveHeaderSize) return;
-    const std::uint32_t PageSize = GetLE32(P + Header + 16);
-    if (PageSize < static_cast<std::uint32_t>(SFSMinimalPageSize) || PageSize > 1024 * 1024) return;
-    const std::uint32_t DataSize = PageSize - static_cast<std::uint32_t>(SFSPageHeaderSize);
-    for (std::size_t Page = Header + PageSize; Page + PageSize <= Bytes.size(); Page += PageSize) {
-        const std::size_t Checked = P[Page + 8] == ptDirectory
-                                        ? DataSize / SFSDirectoryElementSize * SFSDirectoryElementSize
-                                        : DataSize;
-        P[Page + 10] = ctXor;
-        PutLE32(P + Page + 4, SFSXorCheck(P + Page + SFSPageHeaderSize, Checked));
-    }
-    PutLE32(P + Header + 8, SFSArchiveHeaderCheck(P + Header));
-}
 
 // Entries are the same when their paths name the same entries (ignoring case, as the archive
 // does) and their bytes are equal.
@@ -50,7 +34,7 @@ bool SameEntries(const TProfileEntries& A, const TProfileEntries& B) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 1) return 0;
     std::string Bytes(reinterpret_cast<const char*>(Data + 1), Size - 1);
-    if (Data[0] & 1) FixChecks(Bytes);
+    if (Data[0] & 1) FixSFSChecks(Bytes);
 
     TMemoryProfileFileSystem Files;
     Files.WriteFileDurably("Profiles/Profile01.plr", Bytes);

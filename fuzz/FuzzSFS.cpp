@@ -7,6 +7,7 @@
 // mutations reach the directory, page maps and block streams behind the checks instead of being
 // stopped by a check mismatch.
 
+#include "FuzzSFSChecks.h"
 #include "UGSFS.h"
 
 #include <cstddef>
@@ -19,23 +20,6 @@ namespace {
 // A decompression bomb is legitimate data; reading stops after this much so that one input
 // cannot take minutes.
 constexpr std::uint64_t ReadBudget = 64 * 1024 * 1024;
-
-void FixChecks(std::string& Bytes) {
-    auto* P = reinterpret_cast<std::uint8_t*>(Bytes.data());
-    const std::size_t Header = SFSPartHeaderSize;
-    if (Bytes.size() < Header + SFSArchiveHeaderSize) return;
-    const std::uint32_t PageSize = GetLE32(P + Header + 16);
-    if (PageSize < static_cast<std::uint32_t>(SFSMinimalPageSize) || PageSize > 1024 * 1024) return;
-    const std::uint32_t DataSize = PageSize - static_cast<std::uint32_t>(SFSPageHeaderSize);
-    for (std::size_t Page = Header + PageSize; Page + PageSize <= Bytes.size(); Page += PageSize) {
-        const std::size_t Checked = P[Page + 8] == ptDirectory
-                                        ? DataSize / SFSDirectoryElementSize * SFSDirectoryElementSize
-                                        : DataSize;
-        P[Page + 10] = ctXor;
-        PutLE32(P + Page + 4, SFSXorCheck(P + Page + SFSPageHeaderSize, Checked));
-    }
-    PutLE32(P + Header + 8, SFSArchiveHeaderCheck(P + Header));
-}
 
 void ReadTree(const TGSFSArchive& Archive, const std::string& Folder, std::uint64_t& Budget,
               std::vector<char>& Chunk) {
@@ -65,7 +49,7 @@ void ReadTree(const TGSFSArchive& Archive, const std::string& Folder, std::uint6
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 1) return 0;
     std::string Bytes(reinterpret_cast<const char*>(Data + 1), Size - 1);
-    if (Data[0] & 1) FixChecks(Bytes);
+    if (Data[0] & 1) FixSFSChecks(Bytes);
     std::vector<char> Chunk(256 * 1024);
     std::uint64_t Budget = ReadBudget;
     try {
