@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build ccache pkg-config python3 libpugixml-dev zlib1g-dev libbz2-dev
           libsdl2-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev
-          libsndfile1-dev libopenmpt-dev libsoxr-dev sox duktape-dev
+          libsndfile1-dev libopenmpt-dev libsoxr-dev sox espeak-ng duktape-dev
           libepoxy-dev libegl-dev libimgui-dev libegl-mesa0 libgl1-mesa-dri libopenjp2-tools librsvg2-bin libfreetype-dev fonts-dejavu-core googletest libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
