@@ -224,17 +224,15 @@ private:
     }
 
     // Pictures, sounds, fonts and animations that no document loads or names. Music is left out:
-    // the play list takes every track under sfx\Music by folder (their files in sfx\sfx\Music),
-    // and the screens name their own music in code.
+    // the play list takes every track under sfx\Music by folder, and the screens name their own
+    // music in code.
     void NoteUnused(const std::vector<std::string>& Files) {
         for (const std::string& File : Files) {
             const TGResourceClass* Class = ResourceClass(File);
             if (!Class || !(Class->Folder == "gfx" || Class->Folder == "sfx" || Class->Folder == "fnt"))
                 continue;
             const std::string URL = ResourceFileNameToURL(File);
-            if (Class->Folder == "sfx" &&
-                (LowerURL(URL).starts_with("music\\") || LowerURL(URL).starts_with("sfx\\music\\")))
-                continue;
+            if (Class->Folder == "sfx" && LowerURL(URL).starts_with("music\\")) continue;
             if (FLibrary.IsReferenced(URL) || FMentions.find(LowerURL(URL)) != std::string::npos) continue;
             FContext.Report.AddNote(File, "not used by any document or script");
         }

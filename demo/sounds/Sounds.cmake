@@ -10,8 +10,9 @@ if(GW_SOX)
     ${GW_DEMO_DATA}/Resources/sfx/Game/StudyAmbience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/ClockChime.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/TitleTrack.ogg
-    ${GW_DEMO_DATA}/Resources/sfx/sfx/Music/Track01.ogg
-    ${GW_DEMO_DATA}/Resources/sfx/sfx/Music/Track02.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Music/Track01.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Music/Track02.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Music/Track03.ogg
     ${GW_DEMO_DATA}/Resources/Attributes.xml)
   add_custom_command(
     OUTPUT ${GW_DEMO_SOUNDS}

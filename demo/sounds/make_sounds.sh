@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the demo game's sounds with sox into the resource folder given (build/demo-data/Resources):
 # interface clicks (short: played as samples), looped ambiences (long: streamed), the title music,
-# two play-list tracks and the study's clock chime, and the "Audio" attributes of Attributes.xml.
+# three play-list tracks and the study's clock chime, and the "Audio" attributes of Attributes.xml.
 # Usage: make_sounds.sh RESOURCES_FOLDER [SOX]
 # Every sound is synthesised from fixed parameters with sox's repeatable random numbers (-R) and
 # without dither (-D), so the files are the same on every run.
@@ -9,8 +9,11 @@ set -euo pipefail
 out=${1:?usage: make_sounds.sh RESOURCES_FOLDER [SOX]}
 sox=${2:-sox}
 here=$(cd "$(dirname "$0")" && pwd)
-# The play-list tracks have URLs under sfx\Music\, so their files sit in sfx/sfx/Music.
-mkdir -p "$out/sfx/UI" "$out/sfx/Game" "$out/sfx/Music" "$out/sfx/sfx/Music"
+# Sounds live under sfx; their URLs leave that folder out ("Music\Track01.ogg" is
+# sfx/Music/Track01.ogg). The play list takes every .ogg of sfx/Music as a music track.
+mkdir -p "$out/sfx/UI" "$out/sfx/Game" "$out/sfx/Music"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 make() { "$sox" -R -D -q -n -r 44100 "$@"; }
 
@@ -32,14 +35,34 @@ chord() { # FILE SECONDS NOTE...
   make -c 2 "$file" synth "$seconds" "${voices[@]}" remix - - tremolo 3 20 fade t 0.3 "$seconds" 1.5 norm -6
 }
 chord "$out/sfx/Music/TitleTrack.ogg" 16 A2 E3 A3 C4 E4
-chord "$out/sfx/sfx/Music/Track01.ogg" 14 D3 A3 D4 F4
-chord "$out/sfx/sfx/Music/Track02.ogg" 14 G2 D3 G3 B3 D4
+
+# The play-list tracks: quiet, slow progressions of soft chords, each chord swelling in and dying
+# away into the next. Every track has its own key, pace and pulse, and starts and ends in silence.
+# progression FILE SECONDS_PER_CHORD PULSE_HZ "CHORD" ... (a chord is a list of notes)
+progression() {
+  local file=$1 seconds=$2 pulse=$3
+  shift 3
+  local parts=() n=0
+  for chord in "$@"; do
+    local voices=()
+    for note in $chord; do voices+=(sine "$note"); done
+    n=$((n + 1))
+    make -c 1 "$tmp/part$n.wav" synth "$seconds" "${voices[@]}" tremolo "$pulse" 15 \
+      fade q "$(awk "BEGIN { print $seconds / 3 }")" "$seconds" "$(awk "BEGIN { print $seconds / 2 }")"
+    parts+=("$tmp/part$n.wav")
+  done
+  local total
+  total=$(awk "BEGIN { print $seconds * $n }")
+  "$sox" -R -D -q "${parts[@]}" -c 2 "$file" lowpass 1800 reverb 40 fade t 0.5 "$total" 2 norm -12
+  rm -f "${parts[@]}"
+}
+progression "$out/sfx/Music/Track01.ogg" 4 0.5 "D3 A3 D4 F4" "A#2 F3 A#3 D4" "F3 C4 F4 A4" "C3 G3 C4 E4"
+progression "$out/sfx/Music/Track02.ogg" 5 0.3 "G2 D3 G3 B3" "E2 B2 E3 G3" "C3 G3 C4 E4" "D3 A3 D4 F#4"
+progression "$out/sfx/Music/Track03.ogg" 4.5 0.4 "F2 C3 F3 A3" "D3 A3 D4 F4" "A#2 F3 A#3 D4" "C3 G3 C4 E4"
 
 # The study's ambience (Location_01_01): the mantel clock ticking once a second over the fire's
 # low roar and its crackle: eight seconds of whole ticks and whole tremolo cycles, without fades,
 # so that the loop has no audible seam.
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 make -c 1 "$tmp/tick.wav" synth 0.012 sine 2400 fade q 0.001 0.012 0.008 pad 0 0.488
 make -c 1 "$tmp/tock.wav" synth 0.012 sine 1900 fade q 0.001 0.012 0.008 pad 0 0.488
 "$sox" -R -D -q "$tmp/tick.wav" "$tmp/tock.wav" "$tmp/clock.wav" repeat 7 gain -4
