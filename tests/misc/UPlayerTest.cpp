@@ -240,6 +240,7 @@ TEST_F(PlayerTest, ASavedGameRestoresChangedObjectsOfEveryLocation) {
     GameObjectCollector->GetByID("Key")->SetTakingCount(1);
     GameObjectCollector->GetByID("Vase")->SetVisible(false);
     Player->HasLamp = true;
+    Player->GetPlayList()->SetVolumeNow(70);
     GameObjectCollector->GetByID("Key")->SetIsTool(true);
     Player->GetInventory()->Add(GameObjectCollector->GetByID("Key"), true);
     ASSERT_TRUE(Player->Save());
@@ -255,6 +256,7 @@ TEST_F(PlayerTest, ASavedGameRestoresChangedObjectsOfEveryLocation) {
     EXPECT_EQ(GameObjectCollector->GetByID("Key")->GetTakingCount(), 1);
     EXPECT_FALSE(GameObjectCollector->GetByID("Vase")->GetVisible());
     EXPECT_TRUE(Again->HasLamp);
+    EXPECT_EQ(Again->GetPlayList()->GetVolume(), 70) << "the play list is saved with the game";
     EXPECT_EQ(Again->GetToolsCount(), 1);
     // Saved again unchanged, the saved game and the locations are the same bytes.
     for (const auto& Location : {"Location_01_01.loc", "Location_01_02.loc"})

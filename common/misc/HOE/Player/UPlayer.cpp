@@ -134,6 +134,8 @@ void TPlayer::Load() {
     if (FStore.GetFiles().Exists(FProfileFileName)) Entries = FStore.Read(FProfileFileName);
 
     FIsLoading = true;
+    FPlayListHost = std::make_unique<TResourcePlayListHost>(GetPlayerServices().GetResourceLibrary());
+    FPlayList = new TPlayList(this, *FPlayListHost, FCM->GetBoolProp("NoMusic"));
     FInventory = new TInventory(this);
     FInventory->SetHost(this);
     FPointerCursor = new TGameObject(GameObjectCollector, CPointerID);
@@ -175,9 +177,7 @@ void TPlayer::LoadFromXML(const TGXMLNode& Node) {
     OutOfHintsReported = Node.GetBoolAttrDef("OutOfHintsReported", false);
     FCoinsCount = Node.GetIntAttrDef("CoinsCount", 0);
     FScore = Node.GetIntAttrDef("Score", 0);
-    // Kept as read until the music's play list reads and writes it itself.
-    if (const TGXMLNode* PlayList = Node.FindChild("PlayList"))
-        FPlayListNode.reset(static_cast<TGXMLNode*>(PlayList->Clone(nullptr)));
+    if (const TGXMLNode* PlayList = Node.FindChild("PlayList")) FPlayList->LoadFromXML(*PlayList);
 }
 
 void TPlayer::InitGameScripts() {
@@ -341,8 +341,7 @@ TGPtr<TGXMLNode> TPlayer::SaveToXML() {
     Node->SetBoolAttrDef("OutOfHintsReported", false, OutOfHintsReported);
     Node->SetIntAttrDef("CoinsCount", 0, FCoinsCount);
     Node->SetIntAttrDef("Score", 0, FScore);
-    if (FPlayListNode)
-        Node->AddNode(TGPtr<TGXMLNode>(static_cast<TGXMLNode*>(FPlayListNode->Clone(nullptr))));
+    FPlayList->SaveToXML(*Node->AddChild("PlayList"));
     return Node;
 }
 
@@ -390,7 +389,8 @@ void TPlayer::Unload() {
     }
     TGObject::Free(std::exchange(FInventory, nullptr));
     FInventoryXMLNode.reset();
-    FPlayListNode.reset();
+    TGObject::Free(std::exchange(FPlayList, nullptr));
+    FPlayListHost.reset();
     FLock.reset();
     FLoaded = false;
     FIsBlank = false;

@@ -14,6 +14,7 @@
 #include "UGClassDesc.h"
 #include "UGObject.h"
 #include "UInventory.h"
+#include "UPlayList.h"
 #include "UPlayerStatistics.h"
 #include "UProfileStore.h"
 
@@ -96,6 +97,8 @@ class TPlayer : public TGObject, public TStatisticsHost, public TInventoryHost {
     // Builds the inventory from the element read with the saved game.
     void LoadInventory();
     TInventory* GetInventory() const { return FInventory; }
+    // The music's play list while the profile is loaded (null otherwise); saved with it.
+    TPlayList* GetPlayList() const { return FPlayList; }
     int GetToolsCount() const;
     TGameObject* GetCursor() const { return FCursor; }
     void SetCursor(TGameObject* Value) { FCursor = Value; }
@@ -161,7 +164,8 @@ private:
     bool FIsBriefInfoLocked = false;
     TGAudioState* FLoopedSfxState = nullptr;
     TBriefPlayerInfo* FBriefInfo;
-    TGPtr<TGXMLNode> FPlayListNode;
+    std::unique_ptr<TResourcePlayListHost> FPlayListHost;
+    TPlayList* FPlayList = nullptr;
     int FCoinsCount = 0;
     int FScore = 0;
     bool FDefaultProfile = false;

@@ -11,6 +11,8 @@
 #include "UGStream.h"
 #include "UGUtils.h"
 #include "UGXMLNode.h"
+#include "UPlayList.h"
+#include "UPlayer.h"
 
 #include <utility>
 
@@ -34,6 +36,10 @@ void TDefaultPlayerServices::ApplyProfileOptions(const TBriefPlayerInfo& Brief) 
         AD->SetSoundVolume(Brief.SoundVolume);
         AD->SetMusicVolume(Brief.MusicVolume);
     }
+}
+
+void TDefaultPlayerServices::StopPlayList(int Milliseconds) {
+    if (CurrentPlayer && CurrentPlayer->GetPlayList()) CurrentPlayer->GetPlayList()->Stop(Milliseconds);
 }
 
 std::string TDefaultPlayerServices::ReadCommonScript() {

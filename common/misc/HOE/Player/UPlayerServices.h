@@ -59,7 +59,8 @@ public:
     void ApplyProfileOptions(const TBriefPlayerInfo& Brief) override;
     bool GameScreenExists() override { return false; }
     void FinishFlyingObjects() override {}
-    void StopPlayList(int) override {}
+    // The current profile's play list.
+    void StopPlayList(int Milliseconds) override;
     void StartBackgroundLoading() override {}
     std::string ReadCommonScript() override;
     TGResourceLibrary* GetResourceLibrary() override;
