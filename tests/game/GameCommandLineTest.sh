@@ -122,6 +122,11 @@ data-errors)
     sed -i "$edit" "$home/$name/$window"
     cmp -s "$data/$window" "$home/$name/$window" && fail "$name: the edit changed nothing"
     local expected="^gloamwick: win\\\\SplashScreen\\.win:$line: $message\$"
+    # Under AddressSanitizer the leak check is left out of these runs: when a profile exists and
+    # a window falls back to its stub, LeakSanitizer's own thread tracer crashes on a dynamic TLS
+    # block of a library loaded at run time ("Tracer caught signal 11"), before it reports
+    # anything. The other runs of the game keep the leak check.
+    local -x ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
     GLOAMWICK_DATA_HOME="$home/home-$name" "$game" --data "$home/$name" --headless --strict --frames 30 \
       >"$home/$name.out" 2>"$home/$name.err"
     code=$?
