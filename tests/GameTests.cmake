@@ -67,3 +67,9 @@ endforeach()
 # it, against the drawings it was made from.
 target_compile_definitions(gw_game_tests PRIVATE GW_DEMO_DATA_DIR="${GW_DEMO_DATA}"
   GW_DEMO_SVG_DIR="${CMAKE_SOURCE_DIR}/demo/art/svg")
+
+# Profiles the game writes read with an independent reader of the archive format.
+add_test(NAME game.profile-reader
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/game/ProfileReaderTest.sh ${GW_GAME} ${GW_DEMO_DATA}
+    ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/profile)
+set_tests_properties(game.profile-reader PROPERTIES PASS_REGULAR_EXPRESSION "PASS: profile-reader" TIMEOUT 60)

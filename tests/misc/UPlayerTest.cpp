@@ -145,6 +145,10 @@ TEST_F(PlayerTest, TheFirstStartMakesTheDefaultProfileCurrent) {
     EXPECT_TRUE(Player->GetDefaultProfile());
     EXPECT_EQ(Player->GetProfileFileName(), Path("Profile01.plr"));
     EXPECT_TRUE(Files.Exists(Path("Profile01.plr")));
+    // The brief information is a document of its own: one declaration, then the element.
+    const std::string Brief = Store.Read(Path("Profile01.plr")).at("Brief.cfg");
+    EXPECT_EQ(Brief.find("<?xml"), 0u);
+    EXPECT_EQ(Brief.find("<?xml", 1), std::string::npos) << Brief;
     EXPECT_EQ(Services.OptionsApplied, 1);
 }
 

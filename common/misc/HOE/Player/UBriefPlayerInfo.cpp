@@ -69,7 +69,7 @@ void TBaseBriefPlayerInfo::LoadFromText(const std::string& Text, const std::stri
 }
 
 std::string TBaseBriefPlayerInfo::SaveToText() const {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + SaveToXML()->SaveToString();
+    return SaveToXML()->SaveToString();
 }
 
 TBriefPlayerInfo::TBriefPlayerInfo(TGObject* AOwner)
