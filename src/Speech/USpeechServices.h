@@ -6,14 +6,17 @@
 // (null), and is then refused as the null services refuse it. Everything that is not speech
 // (dialogs, the raven, cheats) answers as the null services do. Main thread only.
 //
-// There is no speech bubble window yet: ShowSpeechBubble answers false, so a line is carried by
-// its voice alone, and a line without a voice ends at once.
+// The speech bubble is the game screen's (SetSpeechBubble); without one ShowSpeechBubble answers
+// false, so a line is carried by its voice alone, and a line without a voice ends at once. The
+// bubble shows one line at a time: a line shown over another hides the other's bubble first
+// (its listener is told), so that every listener hears of its bubble's end exactly once.
 
 #include "UFlowServices.h"
 
 #include <string>
 #include <utility>
 
+class TSpeechBubbleDialog;
 class TSpeechPositionRegistry;
 class TSpeechQueue;
 class TVoiceoversManager;
@@ -24,6 +27,10 @@ public:
     explicit TSpeechFlowServices(TVoiceoversManager* Voiceovers = nullptr, TSpeechQueue* Queue = nullptr,
                                  TSpeechPositionRegistry* Positions = nullptr)
         : FVoiceovers(Voiceovers), FQueue(Queue), FPositions(Positions) {}
+    // Leaves the bubble's OnHide, which it took over.
+    ~TSpeechFlowServices() override;
+    TSpeechFlowServices(const TSpeechFlowServices&) = delete;
+    TSpeechFlowServices& operator=(const TSpeechFlowServices&) = delete;
 
     TVoiceoversManager* GetVoiceovers() const { return FVoiceovers; }
     void SetVoiceovers(TVoiceoversManager* Value) { FVoiceovers = Value; }
@@ -31,11 +38,17 @@ public:
     void SetSpeechQueue(TSpeechQueue* Value) { FQueue = Value; }
     TSpeechPositionRegistry* GetSpeechPositions() const { return FPositions; }
     void SetSpeechPositions(TSpeechPositionRegistry* Value) { FPositions = Value; }
+    // The bubble window (not owned; null: none). The services take over its OnHide; it must stay
+    // until it is replaced here or the services go. The listener of a bubble that is replaced
+    // is told nothing more.
+    TSpeechBubbleDialog* GetSpeechBubble() const { return FBubble; }
+    void SetSpeechBubble(TSpeechBubbleDialog* Value);
 
     bool AcceptSpeechCue(const std::string& Position, const std::string& Cue) override;
     void RemoveSpeechCue(const std::string& Position, const std::string& Cue) override;
     bool HasSpeechPosition(const std::string& Position) override;
-    // False: no bubble can be shown until the bubble window exists.
+    // Shows Text in the bubble at the position's root point, with its orientation, avatar name
+    // and picture, on top of its parent's children. False without a bubble or an unknown position.
     bool ShowSpeechBubble(const std::string& Position, const std::string& Text,
                           TSpeechBubbleListener* Listener) override;
     void DetachSpeechBubble(TSpeechBubbleListener* Listener) override;
@@ -60,5 +73,8 @@ private:
     TVoiceoversManager* FVoiceovers;
     TSpeechQueue* FQueue;
     TSpeechPositionRegistry* FPositions;
+    TSpeechBubbleDialog* FBubble = nullptr;
+    // Told when the bubble hides; null when nobody waits for it.
+    TSpeechBubbleListener* FListener = nullptr;
     TNullFlowServices FNull;
 };
