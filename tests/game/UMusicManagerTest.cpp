@@ -2,6 +2,7 @@
 // them, event music that interrupts them, stopping and killing the music, the play list going
 // away, and the members scripts reach.
 #include "UMusicManager.h"
+#include "PlayListTestSupport.h"
 #include "UGAudioDevice.h"
 #include "UGAudioState.h"
 #include "UGClassDesc.h"
@@ -21,29 +22,6 @@
 namespace {
 
 constexpr double Frame = 0.05; // seconds per simulated frame
-
-// Tracks made in memory: each URL a tone of its own pitch and length. Listed tracks are the
-// resources' music; the others are loadable sounds that the list does not know yet.
-class TFakeHost : public IPlayListHost {
-public:
-    void AddSound(const std::string& URL, double Seconds, double Hz, bool Listed) {
-        TGPtr<TGSound> Sound(new TGSound());
-        TGMemoryStream Stream(mixertest::SineWav(Hz, Seconds));
-        Sound->LoadFromStream(Stream, nullptr);
-        Sounds[URL] = std::move(Sound);
-        if (Listed) URLs.push_back(URL);
-    }
-    std::vector<std::string> FindTracks() override { return URLs; }
-    TGAudio* LoadTrack(std::string_view URL) override {
-        for (auto& [Key, Sound] : Sounds)
-            if (SameText(Key, URL)) return Sound.get();
-        return nullptr;
-    }
-    bool IsAppActive() override { return true; }
-
-    std::vector<std::string> URLs;
-    std::map<std::string, TGPtr<TGSound>> Sounds;
-};
 
 class MusicManagerTest : public ::testing::Test {
 protected:
@@ -97,7 +75,7 @@ protected:
 
     TGMixerOffline* Mixer = nullptr;
     TGPtr<TGAudioDevice> Device;
-    TFakeHost Host;
+    TFakePlayListHost Host;
     TGPtr<TPlayList> List;
     TGPtr<TMusicManager> Manager;
     double Clock = 0;

@@ -3,6 +3,7 @@
 // sequences, restarts, the "NoMusic" switch, and the saved "PlayList" element.
 #include "UPlayList.h"
 #include "MemoryFileSystem.h"
+#include "PlayListTestSupport.h"
 #include "UGAudioDevice.h"
 #include "UGAudioState.h"
 #include "UGError.h"
@@ -25,31 +26,6 @@ namespace {
 
 constexpr double Frame = 0.05; // seconds per simulated frame
 
-// Tracks made in memory: each URL a tone of its own pitch and length.
-class TFakeHost : public IPlayListHost {
-public:
-    void AddTrack(const std::string& URL, double Seconds, double Hz) {
-        TGPtr<TGSound> Sound(new TGSound());
-        TGMemoryStream Stream(mixertest::SineWav(Hz, Seconds));
-        Sound->LoadFromStream(Stream, nullptr);
-        Sounds[URL] = std::move(Sound);
-        URLs.push_back(URL);
-    }
-    std::vector<std::string> FindTracks() override { return URLs; }
-    TGAudio* LoadTrack(std::string_view URL) override {
-        ++Loads;
-        for (auto& [Key, Sound] : Sounds)
-            if (SameText(Key, URL)) return Sound.get();
-        return nullptr;
-    }
-    bool IsAppActive() override { return Active; }
-
-    std::vector<std::string> URLs;
-    std::map<std::string, TGPtr<TGSound>> Sounds;
-    int Loads = 0;
-    bool Active = true;
-};
-
 class PlayListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,9 +33,9 @@ protected:
         Mixer = Offline.get();
         Device.reset(new TGAudioDevice(nullptr, std::move(Offline)));
         Device->SetMusicVolume(100);
-        Host.AddTrack("Music\\A.ogg", 2.0, 300);
-        Host.AddTrack("Music\\B.ogg", 2.0, 500);
-        Host.AddTrack("Music\\C.ogg", 2.0, 700);
+        Host.AddSound("Music\\A.ogg", 2.0, 300);
+        Host.AddSound("Music\\B.ogg", 2.0, 500);
+        Host.AddSound("Music\\C.ogg", 2.0, 700);
     }
     void TearDown() override {
         List.reset();
@@ -111,7 +87,7 @@ protected:
 
     TGMixerOffline* Mixer = nullptr;
     TGPtr<TGAudioDevice> Device;
-    TFakeHost Host;
+    TFakePlayListHost Host;
     TGPtr<TPlayList> List;
 };
 
@@ -277,7 +253,7 @@ TEST_F(PlayListTest, PlayExclusivelyKeepsThePieceWhenItEnds) {
 }
 
 TEST_F(PlayListTest, FadesFollowTheWayAPieceStarts) {
-    Host.AddTrack("Music\\D.ogg", 6.0, 900);
+    Host.AddSound("Music\\D.ogg", 6.0, 900);
     MakeList();
     List->SetVolume(80, 0);
     // From silence: a 150 ms fade in.
