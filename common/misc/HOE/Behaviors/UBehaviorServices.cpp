@@ -1,20 +1,18 @@
 #include "UBehaviorServices.h"
 #include "UGUtils.h"
 #include "UGameObject.h"
+#include "UServiceSlot.h"
 
 namespace {
-TNullBehaviorServices NullServices;
-TBehaviorServices* Installed = nullptr;
+TServiceSlot<TBehaviorServices, TNullBehaviorServices> Services;
 } // namespace
 
 TBehaviorServices& GetBehaviorServices() {
-    return Installed ? *Installed : NullServices;
+    return Services.Get();
 }
 
-TBehaviorServices* SetBehaviorServices(TBehaviorServices* Services) {
-    TBehaviorServices* Previous = Installed;
-    Installed = Services;
-    return Previous;
+TBehaviorServices* SetBehaviorServices(TBehaviorServices* Installed) {
+    return Services.Set(Installed);
 }
 
 bool IsEmptyHand(const TGameObject* CursorObject) {

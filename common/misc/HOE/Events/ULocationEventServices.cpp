@@ -1,4 +1,5 @@
 #include "ULocationEventServices.h"
+#include "UServiceSlot.h"
 
 #include "UGAudioDevice.h"
 #include "UGError.h"
@@ -22,15 +23,14 @@ void TDefaultLocationEventServices::PlaySound(const std::string& URL) {
 
 namespace {
 
-TDefaultLocationEventServices DefaultServices;
-TLocationEventServices* InstalledServices = nullptr;
+TServiceSlot<TLocationEventServices, TDefaultLocationEventServices> Services;
 
 } // namespace
 
 TLocationEventServices& GetLocationEventServices() {
-    return InstalledServices ? *InstalledServices : DefaultServices;
+    return Services.Get();
 }
 
-TLocationEventServices* SetLocationEventServices(TLocationEventServices* Services) {
-    return std::exchange(InstalledServices, Services);
+TLocationEventServices* SetLocationEventServices(TLocationEventServices* Installed) {
+    return Services.Set(Installed);
 }

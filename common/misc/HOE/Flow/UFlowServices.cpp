@@ -1,11 +1,11 @@
 #include "UFlowServices.h"
 
 #include "UGObject.h"
+#include "UServiceSlot.h"
 
 namespace {
 TNullFlowLocation NullLocation;
-TNullFlowServices NullServices;
-TFlowServices* Installed = nullptr;
+TServiceSlot<TFlowServices, TNullFlowServices> Services;
 } // namespace
 
 TFlowLocation& FlowLocationOf(TGObject* Owner) {
@@ -14,11 +14,9 @@ TFlowLocation& FlowLocationOf(TGObject* Owner) {
 }
 
 TFlowServices& GetFlowServices() {
-    return Installed ? *Installed : NullServices;
+    return Services.Get();
 }
 
-TFlowServices* SetFlowServices(TFlowServices* Services) {
-    TFlowServices* Previous = Installed;
-    Installed = Services;
-    return Previous;
+TFlowServices* SetFlowServices(TFlowServices* Installed) {
+    return Services.Set(Installed);
 }

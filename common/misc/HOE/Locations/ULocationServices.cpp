@@ -1,4 +1,5 @@
 #include "ULocationServices.h"
+#include "UServiceSlot.h"
 
 #include "UBaseLocation.h"
 #include "UGAudioDevice.h"
@@ -76,15 +77,14 @@ void TDefaultLocationServices::FadeOutSfx(TGObject* Sound, int Milliseconds) {
 
 namespace {
 
-TDefaultLocationServices DefaultServices;
-TLocationServices* InstalledServices = nullptr;
+TServiceSlot<TLocationServices, TDefaultLocationServices> Services;
 
 } // namespace
 
 TLocationServices& GetLocationServices() {
-    return InstalledServices ? *InstalledServices : DefaultServices;
+    return Services.Get();
 }
 
-TLocationServices* SetLocationServices(TLocationServices* Services) {
-    return std::exchange(InstalledServices, Services);
+TLocationServices* SetLocationServices(TLocationServices* Installed) {
+    return Services.Set(Installed);
 }

@@ -1,4 +1,5 @@
 #include "UPlayerServices.h"
+#include "UServiceSlot.h"
 
 #include "UBriefPlayerInfo.h"
 #include "UGApp.h"
@@ -98,15 +99,14 @@ bool TDefaultPlayerServices::GetConfiguredFullScreen() {
 
 namespace {
 
-TDefaultPlayerServices DefaultServices;
-TPlayerServices* InstalledServices = nullptr;
+TServiceSlot<TPlayerServices, TDefaultPlayerServices> Services;
 
 } // namespace
 
 TPlayerServices& GetPlayerServices() {
-    return InstalledServices ? *InstalledServices : DefaultServices;
+    return Services.Get();
 }
 
-TPlayerServices* SetPlayerServices(TPlayerServices* Services) {
-    return std::exchange(InstalledServices, Services);
+TPlayerServices* SetPlayerServices(TPlayerServices* Installed) {
+    return Services.Set(Installed);
 }

@@ -1,4 +1,5 @@
 #include "UPlayerStatistics.h"
+#include "UServiceSlot.h"
 
 #include "UGError.h"
 #include "UGNumbers.h"
@@ -9,8 +10,7 @@
 
 namespace {
 
-TNullStatisticsHost NullHost;
-TStatisticsHost* InstalledHost = nullptr;
+TServiceSlot<TStatisticsHost, TNullStatisticsHost> Host;
 
 const char* BoolText(bool Value) {
     return Value ? "True" : "False";
@@ -19,13 +19,11 @@ const char* BoolText(bool Value) {
 } // namespace
 
 TStatisticsHost& GetStatisticsHost() {
-    return InstalledHost ? *InstalledHost : NullHost;
+    return Host.Get();
 }
 
-TStatisticsHost* SetStatisticsHost(TStatisticsHost* Host) {
-    TStatisticsHost* Previous = InstalledHost;
-    InstalledHost = Host;
-    return Previous;
+TStatisticsHost* SetStatisticsHost(TStatisticsHost* Installed) {
+    return Host.Set(Installed);
 }
 
 std::string TPlayerStatistics::GetPlayTime() {
