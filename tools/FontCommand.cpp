@@ -52,12 +52,6 @@ struct TOptions {
     TGColor Color = clWhite;
 };
 
-std::string Lower(std::string Text) {
-    for (char& C : Text)
-        C = char(std::tolower(static_cast<unsigned char>(C)));
-    return Text;
-}
-
 // Authors write data paths with backslashes, as URLs are written.
 fs::path DataPath(std::string Text) {
     for (char& C : Text)
@@ -127,9 +121,9 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
             throw Exception("one FONT only");
     }
     if (O.Font.empty() || !HaveSize || O.Out.empty()) throw Exception("FONT, --size and --out are needed");
-    if (Lower(DataPath(O.Out).extension().string()) != ".fnt")
+    if (LowerAscii(DataPath(O.Out).extension().string()) != ".fnt")
         throw Exception(Format("--out names a .fnt document, not \"%s\"", O.Out.c_str()));
-    if (!O.Page.empty() && Lower(DataPath(O.Page).extension().string()) != ".png")
+    if (!O.Page.empty() && LowerAscii(DataPath(O.Page).extension().string()) != ".png")
         throw Exception(Format("--page names a .png picture, not \"%s\"", O.Page.c_str()));
     return O;
 }
@@ -137,7 +131,7 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
 fs::path DefaultPage(const fs::path& Out) {
     const fs::path Folder = Out.parent_path();
     const std::string Name = Out.stem().string() + ".png";
-    if (Lower(Folder.filename().string()) == "fnt") return Folder.parent_path() / "gfx" / "Fonts" / Name;
+    if (LowerAscii(Folder.filename().string()) == "fnt") return Folder.parent_path() / "gfx" / "Fonts" / Name;
     return Folder / Name;
 }
 
@@ -147,7 +141,7 @@ std::string DefaultPageURL(const fs::path& Page) {
     std::string URL;
     for (auto Part = Absolute.end(); Part != Absolute.begin();) {
         --Part;
-        if (Lower(Part->string()) == "gfx" && !URL.empty()) return URL;
+        if (LowerAscii(Part->string()) == "gfx" && !URL.empty()) return URL;
         URL = URL.empty() ? Part->string() : Part->string() + "\\" + URL;
     }
     throw Exception(Format("%s: the page lies in no gfx folder, so its URL is unknown: give --page-url",

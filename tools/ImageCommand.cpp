@@ -1,6 +1,7 @@
 // gloamwick-tool image: converts pictures between the formats the engine reads and writes, and
 // describes them, through TGBitmap itself.
 #include "ToolCommand.h"
+#include "UGUtils.h"
 
 #include "UGBitmap.h"
 #include "UGError.h"
@@ -37,12 +38,6 @@ const char* FormatName(const std::string& Bytes) {
     return "unknown";
 }
 
-std::string Lower(std::string Text) {
-    for (char& C : Text)
-        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return Text;
-}
-
 int Info(const std::string& File) {
     const std::string Bytes = ReadFile(File);
     TGBitmap Bitmap;
@@ -54,7 +49,7 @@ int Info(const std::string& File) {
 
 int Convert(const std::string& In, const std::string& Out, int Quality) {
     const std::size_t Dot = Out.find_last_of('.');
-    const std::string Extension = Dot == std::string::npos ? "" : Lower(Out.substr(Dot));
+    const std::string Extension = Dot == std::string::npos ? "" : LowerAscii(Out.substr(Dot));
     if (Extension != ".png" && Extension != ".jpg" && Extension != ".spr")
         throw Error(Format("%s: cannot write this format (use .png, .jpg or .spr)", Out.c_str()));
     TGBitmap Bitmap;

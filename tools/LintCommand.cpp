@@ -96,9 +96,7 @@ std::string Extension(const std::string& File) {
 
 std::string LowerURL(std::string Text) {
     std::replace(Text.begin(), Text.end(), '/', '\\');
-    for (char& C : Text)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Text;
+    return LowerAscii(Text);
 }
 
 // Every attribute value and text of a document, lower case with "\" for "/" (scripts write "\\"

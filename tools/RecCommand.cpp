@@ -2,6 +2,7 @@
 // waits, so that end-to-end tests and authors get a session without playing it, and describes
 // recordings (checking every line as the player reads it).
 #include "ToolCommand.h"
+#include "UGUtils.h"
 
 #include "UGDataSnapshot.h"
 #include "UGError.h"
@@ -55,12 +56,6 @@ int Usage(const std::string& Problem) {
     return 2;
 }
 
-std::string Lower(std::string Text) {
-    for (char& C : Text)
-        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return Text;
-}
-
 // The virtual-key code of a key name, or -1.
 int KeyCode(const std::string& Name) {
     static const std::map<std::string, int> Named = {
@@ -68,7 +63,7 @@ int KeyCode(const std::string& Name) {
         {"backspace", VK_BACK}, {"space", VK_SPACE},  {"delete", VK_DELETE}, {"home", VK_HOME},
         {"end", VK_END},        {"left", VK_LEFT},    {"right", VK_RIGHT},   {"up", VK_UP},
         {"down", VK_DOWN}};
-    const std::string Key = Lower(Name);
+    const std::string Key = LowerAscii(Name);
     if (const auto It = Named.find(Key); It != Named.end()) return It->second;
     if (Key.size() == 1 && std::isalnum(static_cast<unsigned char>(Key[0])))
         return std::toupper(static_cast<unsigned char>(Key[0]));
@@ -147,7 +142,7 @@ std::string Script(const std::string& File, const std::string& DataFolder, std::
         std::istringstream Words(Text);
         std::string Step;
         if (!(Words >> Step) || Step[0] == '#') continue;
-        Step = Lower(Step);
+        Step = LowerAscii(Step);
         std::vector<std::string> Args;
         for (std::string Word; Words >> Word;)
             Args.push_back(Word);
@@ -158,8 +153,8 @@ std::string Script(const std::string& File, const std::string& DataFolder, std::
             return Value;
         };
         auto Button = [&]() -> std::int32_t {
-            if (Args.empty() || Lower(Args[0]) == "left") return 0;
-            if (Lower(Args[0]) == "right") return 1;
+            if (Args.empty() || LowerAscii(Args[0]) == "left") return 0;
+            if (LowerAscii(Args[0]) == "right") return 1;
             throw Error(Where + Format("\"%s\" is no mouse button (left or right)", Args[0].c_str()));
         };
         long Frames = 0;

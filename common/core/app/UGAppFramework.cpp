@@ -29,12 +29,6 @@ void UnhookCloseRequests() {
     CloseHookId = 0;
 }
 
-std::string Lower(std::string Text) {
-    for (char& C : Text)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Text;
-}
-
 bool EndsWithIgnoringCase(const std::string& Text, const std::string& Suffix) {
     return Text.size() >= Suffix.size() && SameURL(Text.substr(Text.size() - Suffix.size()), Suffix);
 }
@@ -44,7 +38,7 @@ bool EndsWithIgnoringCase(const std::string& Text, const std::string& Suffix) {
 TGCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TGCommandLine Result;
     for (std::size_t I = 0; I < Args.size(); ++I) {
-        const std::string Arg = Lower(Args[I]);
+        const std::string Arg = LowerAscii(Args[I]);
         if (Arg == "-nosound")
             Result.NoSound = true;
         else if (Arg == "-p")

@@ -17,13 +17,6 @@ bool IsSeparator(char16_t C) {
     return C <= 13 || C == u' ' || C == u',' || C == u'.' || C == u':' || C == u';';
 }
 
-std::string LowerAscii(std::string_view Text) {
-    std::string Result(Text);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Result;
-}
-
 // A resource that data names: none when the library does not know it or it is not a T.
 template <typename T> T* FindResource(TGResourceLibrary* Library, std::string_view URL) {
     if (!Library || URL.empty()) return nullptr;

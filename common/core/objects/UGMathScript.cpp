@@ -1,4 +1,5 @@
 #include "UGMathScript.h"
+#include "UGUtils.h"
 
 #include "UGError.h"
 #include "UGNumbers.h"
@@ -278,13 +279,6 @@ const TIdentifierInfo Identifiers[] = {
     {"randg", miRandG, true},
 };
 
-std::string Lower(std::string_view Text) {
-    std::string R(Text);
-    for (char& C : R)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return R;
-}
-
 bool IsNameStart(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
 }
@@ -351,7 +345,7 @@ private:
                 ++FPos;
             FToken.Kind = TToken::tkName;
             FToken.Text = FText.substr(Start, FPos - Start);
-            FToken.Lower = Lower(FToken.Text);
+            FToken.Lower = LowerAscii(FToken.Text);
             return;
         }
         static constexpr std::string_view Symbols = "+-*/^!()[],";

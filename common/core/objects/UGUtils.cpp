@@ -46,6 +46,13 @@ std::string FixURLSlashes(std::string_view Text) {
     return Result;
 }
 
+std::string LowerAscii(std::string_view Text) {
+    std::string Result(Text);
+    for (char& C : Result)
+        C = LowerAscii(C);
+    return Result;
+}
+
 bool SameURL(std::string_view A, std::string_view B) {
     if (A.size() != B.size()) return false;
     for (std::size_t I = 0; I < A.size(); ++I)

@@ -20,6 +20,8 @@
 // Every "/" becomes "\" and every run of backslashes collapses to one, except that a doubled
 // backslash at the very start stays (a network path).
 std::string FixURLSlashes(std::string_view Text);
+// Text with its ASCII letters in lower case (names, URLs and keys are compared that way).
+std::string LowerAscii(std::string_view Text);
 // Equal ignoring case (ASCII letters; resource names are ASCII).
 bool SameURL(std::string_view A, std::string_view B);
 // Equal ignoring the case of ASCII letters: names of classes, members, attributes and keywords.

@@ -1,4 +1,5 @@
 #include "UGPathResolver.h"
+#include "UGUtils.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,13 +10,6 @@ namespace {
 // Enough for every folder of a game's data several times over; past it the cache starts afresh
 // rather than growing without bound in a long session that visits many folders.
 constexpr std::size_t MaxCachedFolders = 4096;
-
-std::string LowerAscii(std::string_view Text) {
-    std::string Result(Text);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Result;
-}
 
 std::string JoinPath(const std::string& Folder, std::string_view Name) {
     std::string Result = Folder;

@@ -106,13 +106,6 @@ TGResource* TGResource::SafeGetResource(TGResourceLibrary* Resources, std::strin
 
 namespace {
 
-std::string LowerAscii(std::string_view Text) {
-    std::string Result(Text);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Result;
-}
-
 // Classes register at start-up, but loader threads look them up while they run.
 struct TRegistry {
     std::mutex Lock;

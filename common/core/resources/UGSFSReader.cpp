@@ -1,5 +1,6 @@
 // Reading archives: page maps, stored bytes, block streams and TGSFSArchive itself.
 #include "UGSFS.h"
+#include "UGUtils.h"
 
 #include "UGSFSBlockStream.h"
 #include "UGSFSDirectory.h"
@@ -340,12 +341,6 @@ private:
     std::int64_t FPosition = 0;
 };
 
-std::string LowerASCII(std::string Text) {
-    for (char& C : Text)
-        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
-    return Text;
-}
-
 // Further parts live beside the first; their names are matched ignoring case when no file has
 // the exact name, as every name in a plain folder is.
 std::unique_ptr<TGStream> OpenSiblingPart(const fs::path& Folder, const std::string& Name) {
@@ -353,9 +348,9 @@ std::unique_ptr<TGStream> OpenSiblingPart(const fs::path& Folder, const std::str
     fs::path Path = Folder / Name;
     if (!fs::is_regular_file(Path, Code)) {
         Path.clear();
-        const std::string Wanted = LowerASCII(Name);
+        const std::string Wanted = LowerAscii(Name);
         for (const auto& Entry : fs::directory_iterator(Folder.empty() ? fs::path(".") : Folder, Code))
-            if (LowerASCII(Entry.path().filename().string()) == Wanted && Entry.is_regular_file(Code)) {
+            if (LowerAscii(Entry.path().filename().string()) == Wanted && Entry.is_regular_file(Code)) {
                 Path = Entry.path();
                 break;
             }

@@ -3,6 +3,7 @@
 // extents; then the directory pages; then each file's page-map pages followed by its data pages,
 // in directory order. The page space ends on a whole extent.
 #include "UGSFS.h"
+#include "UGUtils.h"
 
 #include "UGSFSBlockStream.h"
 #include "UGSFSDirectory.h"
@@ -35,13 +36,6 @@ struct TGPagePlan {
     std::int32_t Owner = 0;
     std::int32_t Sequence = 0;
 };
-
-std::string Lower(std::string_view Text) {
-    std::string Result(Text);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
-    return Result;
-}
 
 } // namespace
 
@@ -96,7 +90,7 @@ std::vector<std::string> TGSFSWriter::SplitPath(std::string_view Path) {
 int TGSFSWriter::AddFolders(const std::vector<std::string>& Names, std::size_t Count, std::string_view Path) {
     int Folder = -1;
     for (std::size_t I = 0; I < Count; ++I) {
-        const auto Found = FNames.find({Folder, Lower(Names[I])});
+        const auto Found = FNames.find({Folder, LowerAscii(Names[I])});
         if (Found != FNames.end()) {
             const TGEntry& Existing = FEntries[static_cast<std::size_t>(Found->second)];
             if (!Existing.IsFolder)
@@ -112,7 +106,7 @@ int TGSFSWriter::AddFolders(const std::vector<std::string>& Names, std::size_t C
         Entry.Attributes = sfaDirectory;
         const int Index = static_cast<int>(FEntries.size());
         FEntries.push_back(std::move(Entry));
-        FNames[{Folder, Lower(Names[I])}] = Index;
+        FNames[{Folder, LowerAscii(Names[I])}] = Index;
         Folder = Index;
     }
     return Folder;
@@ -130,11 +124,11 @@ void TGSFSWriter::AddFile(std::string_view Path, std::string Bytes, std::int32_t
     // Checked before the folders are added, so that a refused file leaves nothing behind.
     int Parent = -1;
     for (std::size_t I = 0; I + 1 < Names.size() && Parent != -2; ++I) {
-        const auto Found = FNames.find({Parent, Lower(Names[I])});
+        const auto Found = FNames.find({Parent, LowerAscii(Names[I])});
         Parent = Found == FNames.end() ? -2 : Found->second;
     }
     if (Parent != -2) {
-        const auto Found = FNames.find({Parent, Lower(Names.back())});
+        const auto Found = FNames.find({Parent, LowerAscii(Names.back())});
         if (Found != FNames.end()) {
             const std::string& Existing = FEntries[static_cast<std::size_t>(Found->second)].Name;
             throw ESFSError(std::string(Path),
@@ -163,7 +157,7 @@ void TGSFSWriter::AddFile(std::string_view Path, std::string Bytes, std::int32_t
     }
     Entry.Parent = AddFolders(Names, Names.size() - 1, Path);
     const int Index = static_cast<int>(FEntries.size());
-    FNames[{Entry.Parent, Lower(Entry.Name)}] = Index;
+    FNames[{Entry.Parent, LowerAscii(Entry.Name)}] = Index;
     FEntries.push_back(std::move(Entry));
 }
 

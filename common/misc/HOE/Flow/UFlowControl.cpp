@@ -1,4 +1,5 @@
 #include "UFlowControl.h"
+#include "UGUtils.h"
 
 #include "UFlowState.h"
 #include "UGError.h"
@@ -7,13 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string Lower(std::string_view Text) {
-    std::string Result(Text);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Result;
-}
 
 TBaseFlowChannel* MakeBaseChannel(TBaseFlowControl* FlowControl) {
     return new TBaseFlowChannel(FlowControl);
@@ -101,7 +95,7 @@ void TBaseFlowControl::AddChannel(const std::string& Name, TBaseFlowChannel* Cha
         TGObject::Free(Channel);
         throw Error("Flow channel name holds a control character");
     }
-    std::string Key = Lower(Name);
+    std::string Key = LowerAscii(Name);
     const std::size_t At = LowerBound(Key);
     if (At < FChannels.size() && FChannels[At].Key == Key) {
         TGObject::Free(Channel);
@@ -116,7 +110,7 @@ void TBaseFlowControl::RegisterChannel(const std::string& Name) {
 }
 
 TBaseFlowChannel* TBaseFlowControl::FindChannel(std::string_view Name) const {
-    const std::string Key = Lower(Name);
+    const std::string Key = LowerAscii(Name);
     const std::size_t At = LowerBound(Key);
     return At < FChannels.size() && FChannels[At].Key == Key ? FChannels[At].Channel : nullptr;
 }
@@ -150,7 +144,7 @@ void TBaseFlowControl::RelistMembers() {
 }
 
 void TBaseFlowControl::UnregisterChannel(const std::string& Name) {
-    const std::string Key = Lower(Name);
+    const std::string Key = LowerAscii(Name);
     const std::size_t At = LowerBound(Key);
     if (At >= FChannels.size() || FChannels[At].Key != Key) return;
     DisposeChannel(At);
@@ -167,7 +161,7 @@ void TBaseFlowControl::Clear(bool CreateMainChannel) {
 
 bool TBaseFlowControl::TryRegisterObject(std::string_view Name) {
     for (const TEntry& Entry : FChannels)
-        if (Entry.Key == Lower(Name)) {
+        if (Entry.Key == LowerAscii(Name)) {
             AddObject(Entry.Name, Entry.Channel, nullptr);
             return true;
         }

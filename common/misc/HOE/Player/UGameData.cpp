@@ -20,15 +20,9 @@ TG_DEFINE_CLASS_DESC(TGameData, B.Property("Count", &TGameData::GetCount)
 
 namespace {
 
-std::string Lower(std::string Text) {
-    std::transform(Text.begin(), Text.end(), Text.begin(),
-                   [](unsigned char C) { return char(std::tolower(C)); });
-    return Text;
-}
-
 // "profile*.plr", letter case ignored.
 bool IsProfileName(const std::string& Name) {
-    const std::string L = Lower(Name);
+    const std::string L = LowerAscii(Name);
     return L.starts_with("profile") && L.size() > 4 && L.ends_with(".plr");
 }
 
@@ -76,7 +70,7 @@ void TGameData::Initialize() {
         for (const std::string& Name : FStore.GetFiles().List(Folder)) {
             if (IsProfileName(Name))
                 Names.insert(Name);
-            else if ((Lower(Name).ends_with(".plr.bak") || Lower(Name).ends_with(".plr.tmp")) &&
+            else if ((LowerAscii(Name).ends_with(".plr.bak") || LowerAscii(Name).ends_with(".plr.tmp")) &&
                      IsProfileName(Name.substr(0, Name.size() - 4)))
                 Names.insert(Name.substr(0, Name.size() - 4));
         }
@@ -119,15 +113,16 @@ std::string TGameData::NextProfileFileName() const {
     const std::string Folder = GetProfilesFolder();
     std::set<std::string> Taken;
     for (const std::string& Name : FStore.GetFiles().List(Folder))
-        Taken.insert(Lower(Name));
+        Taken.insert(LowerAscii(Name));
     for (const TPlayer* Player : FPlayers) {
         const std::string& File = Player->GetProfileFileName();
-        Taken.insert(Lower(File.substr(File.find_last_of('/') + 1)));
+        Taken.insert(LowerAscii(File.substr(File.find_last_of('/') + 1)));
     }
     for (int N = 1;; ++N) {
         const std::string Name = Format("Profile%.2d.plr", N);
         // A backup left alone still belongs to that profile: its number is not free.
-        if (!Taken.contains(Lower(Name)) && !Taken.contains(Lower(Name) + ".bak")) return Folder + "/" + Name;
+        if (!Taken.contains(LowerAscii(Name)) && !Taken.contains(LowerAscii(Name) + ".bak"))
+            return Folder + "/" + Name;
     }
 }
 

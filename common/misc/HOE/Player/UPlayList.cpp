@@ -15,15 +15,8 @@
 
 namespace {
 
-std::string LowerKey(std::string_view Text) {
-    std::string Key(Text);
-    for (char& C : Key)
-        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return Key;
-}
-
 bool LessIgnoringCase(const std::string& A, const std::string& B) {
-    return LowerKey(A) < LowerKey(B);
+    return LowerAscii(A) < LowerAscii(B);
 }
 
 } // namespace

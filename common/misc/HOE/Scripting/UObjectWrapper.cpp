@@ -1,4 +1,5 @@
 #include "UObjectWrapper.h"
+#include "UGUtils.h"
 
 #include "UDynProperties.h"
 #include "UGError.h"
@@ -6,16 +7,7 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string Lower(std::string_view Text) {
-    std::string Result(Text);
-    for (char& C : Result)
-        if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-    return Result;
-}
-
-} // namespace
+namespace {} // namespace
 
 // --- TObjectWrapper ---------------------------------------------------------------------------
 
@@ -113,7 +105,7 @@ std::size_t TScriptObjects::LowerBound(const std::string& Key) const {
 }
 
 TObjectWrapper* TScriptObjects::AddObject(std::string_view Name, TGObject* Obj, TDynProperties* APropList) {
-    std::string Key = Lower(Name);
+    std::string Key = LowerAscii(Name);
     const std::size_t At = LowerBound(Key);
     if (At < FWrappers.size() && FWrappers[At].first == Key)
         throw Error(Format("Script object \"%.*s\" is registered already", int(Name.size()), Name.data()));
@@ -125,7 +117,7 @@ TObjectWrapper* TScriptObjects::AddObject(std::string_view Name, TGObject* Obj, 
 }
 
 TObjectWrapper* TScriptObjects::Find(std::string_view Name) const {
-    const std::string Key = Lower(Name);
+    const std::string Key = LowerAscii(Name);
     const std::size_t At = LowerBound(Key);
     return At < FWrappers.size() && FWrappers[At].first == Key ? FWrappers[At].second.get() : nullptr;
 }
@@ -142,7 +134,7 @@ TObjectWrapper* TScriptObjects::Resolve(std::string_view Name) {
     if (Wrapper && !Wrapper->IsBound() && Wrapper != GetUndefinedObjectWrapper()) {
         // Its object is gone: the name is free again, for an object registered under it since
         // (scripts still holding the old wrapper get script errors from it).
-        FWrappers.erase(FWrappers.begin() + std::ptrdiff_t(LowerBound(Lower(Name))));
+        FWrappers.erase(FWrappers.begin() + std::ptrdiff_t(LowerBound(LowerAscii(Name))));
         Wrapper = nullptr;
     }
     if (!Wrapper && TryRegisterObject(Name)) Wrapper = Find(Name);
