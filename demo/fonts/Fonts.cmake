@@ -34,6 +34,15 @@ if(EXISTS ${GW_DEJAVU}/DejaVuSans.ttf AND EXISTS ${GW_DEJAVU}/DejaVuSerif.ttf
   gw_demo_font(Title DejaVuSerif-Bold.ttf 32 --outline 2 --shadow 2,2)
   # Running text of windows and speech.
   gw_demo_font(Text DejaVuSerif.ttf 18)
+  # The item book's lines, in ink on the page: items still to find, items hidden behind
+  # something (greyed and slanted) and items found (faded, under their strike).
+  gw_demo_font(ItemsDef DejaVuSerif.ttf 15 --color FF2E1C0E)
+  if(EXISTS ${GW_DEJAVU}/DejaVuSerif-Italic.ttf)
+    gw_demo_font(ItemsHidd DejaVuSerif-Italic.ttf 15 --color FF5A5F66)
+  else()
+    gw_demo_font(ItemsHidd DejaVuSerif.ttf 15 --color FF5A5F66)
+  endif()
+  gw_demo_font(ItemsTaken DejaVuSerif.ttf 15 --color FF8A765A)
 else()
   message(WARNING "the DejaVu fonts (fonts-dejavu-core) are missing: the demo data comes without fonts")
 endif()

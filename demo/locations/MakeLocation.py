@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Writes a location document (.loc) from its authored template and the placement of its scene.
+r"""Writes a location document (.loc) from its authored template and the placement of its scene.
 
-Usage: MakeLocation.py TEMPLATE PLACEMENT OUTPUT [--scale S]
+Usage: MakeLocation.py TEMPLATE PLACEMENT OUTPUT [--scale S] [--scene NAME]
 
 TEMPLATE is a location document as authored (see Location_01_01.template.loc for its rules): the
 location's attributes, script, animations, music and events, and every object with what is not
 geometry. PLACEMENT lists where the scene's objects lie, in drawing order, in the scene's drawing
 coordinates (the scene folder's *.placement). Every rectangle is multiplied by S (800/1024 by
 default: the scene is drawn at 1024 x 768 and shown in the 800 x 600 frame), exactly: S = 25/32
-keeps whole coordinates exact in a 32-bit float. OUTPUT is written in UTF-8 with LF line ends;
-the build passes it through `gloamwick-tool xml format` for the engine's layout. Any authoring
-fault (an object placed but not described, described but not placed, a duplicate ID, an unknown
-name in an animation value) stops with a message naming it.
+keeps whole coordinates exact in a 32-bit float. The placed pictures are the scene's: NAME (Study
+by default) names their folders gfx\Objects\NAME, gfx\Figures\NAME and gfx\Locations\NAME.
+OUTPUT is written in UTF-8 with LF line ends; the build passes it through `gloamwick-tool xml
+format` for the engine's layout. Any authoring fault (an object placed but not described,
+described but not placed, a duplicate ID, an unknown name in an animation value) stops with a
+message naming it.
 """
 import argparse
 import os
@@ -21,10 +23,10 @@ import xml.etree.ElementTree as ET
 from fractions import Fraction
 from types import SimpleNamespace
 
-# Folders (graphic URLs) of the pictures that a placement line names.
-OBJECT_FOLDER = 'Objects\\Study\\'
-FIGURE_FOLDER = 'Figures\\Study\\'
-SCENE_FOLDER = 'Locations\\Study\\'
+def folders(scene):
+    """The folders (graphic URLs) of a scene's objects, figures and foreground pieces, which a
+    placement line names."""
+    return f'Objects\\{scene}\\', f'Figures\\{scene}\\', f'Locations\\{scene}\\'
 
 # The attributes of an "Object" in the order the engine writes them.
 OBJECT_ORDER = ['ID', 'GroupID', 'LocationBehaviorName', 'InventoryBehaviorName', 'GfxURL', 'IconURL',
@@ -111,7 +113,8 @@ def complete_dyn_properties(element):
         prop.attrib.update(ordered_attrs)
 
 
-def make(template_file, placement_file, scale):
+def make(template_file, placement_file, scale, scene='Study'):
+    object_folder, figure_folder, scene_folder = folders(scene)
     root = ET.parse(template_file).getroot()
     if root.tag != 'Location':
         raise AuthoringError(f'{template_file}: the document element is not "Location"')
@@ -143,9 +146,9 @@ def make(template_file, placement_file, scale):
             raise AuthoringError(f'{template_file}: {object_id} is placed, and has a rectangle of its own')
         if kind == 'occluder':
             values = [0, 0, 1024, 768, 0]
-            folder = SCENE_FOLDER
+            folder = scene_folder
         else:
-            folder = FIGURE_FOLDER if kind == 'figure' else OBJECT_FOLDER
+            folder = figure_folder if kind == 'figure' else object_folder
         element.set('GfxURL', element.get('GfxURL') or f'{folder}{name}.png')
         for attr_name, value in zip(GEOMETRY + ('Angle',), values):
             element.set(attr_name, str(value))
@@ -212,9 +215,10 @@ def main():
     parser.add_argument('placement')
     parser.add_argument('output')
     parser.add_argument('--scale', default='25/32', help='frame size over scene size (25/32)')
+    parser.add_argument('--scene', default='Study', help='the folder name of the scene\'s pictures (Study)')
     args = parser.parse_args()
     try:
-        root = make(args.template, args.placement, Fraction(args.scale))
+        root = make(args.template, args.placement, Fraction(args.scale), args.scene)
     except (AuthoringError, ET.ParseError, OSError) as error:
         sys.exit(f'MakeLocation.py: {error}')
     ET.indent(root, '  ')

@@ -6,6 +6,10 @@ if(GW_SOX)
     ${GW_DEMO_DATA}/Resources/sfx/UI/Click.ogg
     ${GW_DEMO_DATA}/Resources/sfx/UI/Hover.ogg
     ${GW_DEMO_DATA}/Resources/sfx/UI/Page.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/click.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/PickupObj.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/bagOpenClose.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/Journal/page.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/Ambience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/StudyAmbience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/ClockChime.ogg

@@ -11,7 +11,7 @@ sox=${2:-sox}
 here=$(cd "$(dirname "$0")" && pwd)
 # Sounds live under sfx; their URLs leave that folder out ("Music\Track01.ogg" is
 # sfx/Music/Track01.ogg). The play list takes every .ogg of sfx/Music as a music track.
-mkdir -p "$out/sfx/UI" "$out/sfx/Game" "$out/sfx/Music"
+mkdir -p "$out/sfx/UI" "$out/sfx/UI/GameScreen" "$out/sfx/UI/Journal" "$out/sfx/Game" "$out/sfx/Music"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -21,6 +21,21 @@ make() { "$sox" -R -D -q -n -r 44100 "$@"; }
 make -c 1 "$out/sfx/UI/Click.ogg" synth 0.06 sine 1800 fade q 0.002 0.06 0.04 gain -3
 make -c 1 "$out/sfx/UI/Hover.ogg" synth 0.05 sine 900 fade q 0.004 0.05 0.03 gain -9
 make -c 1 "$out/sfx/UI/Page.ogg" synth 0.18 pinknoise highpass 2000 fade q 0.02 0.18 0.12 gain -12
+
+# The game screen's sounds: a dull knock for a click on nothing (low and short, so that many
+# misses do not grate), a soft rising two-note chime when an object is picked up, the leather
+# flap of the tools bag (a muffled thump of low noise), and the item book's page turning (a
+# swish of paper that rises and falls).
+make -c 1 "$out/sfx/UI/GameScreen/click.ogg" synth 0.07 sine 220 synth 0.07 brownnoise mix \
+  lowpass 900 fade q 0.002 0.07 0.06 gain -6
+make -c 1 "$tmp/chime1.wav" synth 0.5 sine 1318.5 synth 0.5 sine mix 2637 fade q 0.004 0.5 0.46 gain -10
+make -c 1 "$tmp/chime2.wav" synth 0.6 sine 1760 synth 0.6 sine mix 3520 fade q 0.004 0.6 0.56 gain -10 pad 0.09 0
+"$sox" -R -D -q -m "$tmp/chime1.wav" "$tmp/chime2.wav" "$out/sfx/UI/GameScreen/PickupObj.ogg" reverb 30 \
+  fade t 0 0.69 0.2 norm -6
+make -c 1 "$out/sfx/UI/GameScreen/bagOpenClose.ogg" synth 0.22 brownnoise lowpass 500 \
+  fade q 0.01 0.22 0.16 tremolo 18 60 gain -4
+make -c 1 "$out/sfx/UI/Journal/page.ogg" synth 0.35 pinknoise highpass 1200 lowpass 6000 \
+  fade h 0.12 0.35 0.2 tremolo 9 40 norm -9
 
 # The ambience: a slowly breathing wind, long enough to be streamed and looped.
 make -c 2 "$out/sfx/Game/Ambience.ogg" synth 8 brownnoise synth 8 brownnoise mix \

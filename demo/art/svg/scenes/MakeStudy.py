@@ -368,17 +368,30 @@ def globe(x, yb):
     o += path(f'M{x - 24} {yb - 38} A24 24 0 0 0 {x + 24} {yb - 38}', 'none', '#b08a3e', 2)
     return o
 
-def barometer(x, y):
-    o = rect(x + 3, y + 6, 50, 220, '#000', None, 0, ' opacity=".3" filter="url(#blur4)"')
-    o += path(f'M{x + 14} {y} L{x + 34} {y} L{x + 34} {y + 124} L{x + 14} {y + 124} Z', '#4a2a14', INK, 2)
-    o += ell(x + 24, y + 150, 32, 32, '#4a2a14', INK, 2)
-    o += ell(x + 24, y + 150, 24, 24, '#e4d8b8', INK, 1.5)
-    o += ell(x + 24, y + 150, 20, 20, 'none', '#8a6a3a', 1)
-    o += line(x + 24, y + 150, x + 14, y + 136, INK, 1.5)
-    o += ell(x + 24, y + 150, 2.5, 2.5, 'url(#brass)', INK, .8)
-    o += rect(x + 19, y + 14, 10, 70, '#e4d8b8', INK, 1.2)
-    o += line(x + 24, y + 40, x + 24, y + 80, '#6a1a1a', 2)
-    o += ell(x + 24, y - 6, 10, 8, '#4a2a14', INK, 1.8)
+def study_door(x0=556, x1=622, top=132, foot=540):
+    """The narrow jib door to the hallway between the bookcase and the mantel, papered like the
+    wall and standing ajar: the lamplit hallway shows through the gap on the latch side."""
+    o = ''
+    w = x1 - x0
+    # architrave, the opening, and the hallway's light beyond it
+    o += rect(x0 - 6, top - 8, w + 12, foot - top + 8, '#2c180c', INK, 2)
+    o += rect(x0, top, w, foot - top, '#d9a44a', INK, 1.5)
+    o += rect(x0, top, w, foot - top, 'url(#doorLight)', None)
+    o += path(f'M{x0 + w * .55:.1f} {foot} L{x1} {foot} L{x1 + 30} 600 L{x0 + w * .4:.1f} 600 Z', '#e8b060', None, 0, ' opacity=".22" filter="url(#blur4)"')
+    # the leaf, swung a little into the hallway about its hinges on the left
+    lw = w * .72
+    o += path(f'M{x0} {top} L{x0 + lw:.1f} {top + 6} L{x0 + lw:.1f} {foot - 4} L{x0} {foot} Z', 'url(#wallpaper)', INK, 2)
+    o += path(f'M{x0} {top} L{x0 + lw:.1f} {top + 6} L{x0 + lw:.1f} {foot - 4} L{x0} {foot} Z', 'url(#damask)', None)
+    # the wainscot and skirting carried across it, as a jib door hides in the wall
+    o += path(f'M{x0} 396 L{x0 + lw:.1f} 398 L{x0 + lw:.1f} {foot - 4} L{x0} {foot} Z', 'url(#wainscot)', INK, 1.5)
+    o += path(f'M{x0} 392 L{x0 + lw:.1f} 394 L{x0 + lw:.1f} 403 L{x0} 402 Z', '#6a3f20', INK, 1.5)
+    o += path(f'M{x0 + 5} 416 L{x0 + lw - 5:.1f} 418 L{x0 + lw - 5:.1f} 508 L{x0 + 5} 510 Z', 'url(#panelIn)', INK, 1.2)
+    o += path(f'M{x0} 522 L{x0 + lw:.1f} 521 L{x0 + lw:.1f} {foot - 4} L{x0} {foot} Z', '#24140a', INK, 1.5)
+    # its edge catching the light, the brass pull and the shadow it throws into the room
+    o += line(x0 + lw + 1, top + 7, x0 + lw + 1, foot - 5, '#ffd890', 2, ' opacity=".8"')
+    o += ell(x0 + lw - 7, 346, 3.5, 3.5, 'url(#brass)', INK, 1)
+    o += rect(x0, top, lw, foot - top, '#000', None, 0, ' opacity=".18"')
+    o += line(x0 - 6, top - 8, x1 + 6, top - 8, '#8a5a30', 1.2, ' opacity=".7"')
     return o
 
 def fire_irons(x, yb):
@@ -664,11 +677,13 @@ def overlays():
 def background():
     body = walls() + floor() + window() + drapes() + bookcase() + painting() + fireplace() + mantel_decoys()
     body += cobweb(1022, 28, 70, -1) + cobweb(296, 46, 40)
-    body += barometer(566, 110) + fire_irons(620, 560) + mantel_more()
+    body += study_door() + fire_irons(620, 560) + mantel_more()
     body += cabinet() + rug() + log_basket(660, 664) + side_table() + desk() + desk_clutter() + contact_shadows() + overlays()
-    defs = DEFS + '<clipPath id="winClip"><path d="M46 396 L46 164 A94 94 0 0 1 234 164 L234 396 Z"/></clipPath>\n'
+    defs = DEFS + lg('doorLight', [(0, '#f4cc7a'), (1, '#8a5420')], 1, 0, 0, 1)
+    defs += '<clipPath id="winClip"><path d="M46 396 L46 164 A94 94 0 0 1 234 164 L234 396 Z"/></clipPath>\n'
     return svg(body, defs, 'The study (Location_01_01): the room without its objects, lit by the fire on the right and '
-               'the moon through the left window; the cabinet on the right is drawn closed.')
+               'the moon through the left window; the cabinet on the right is drawn closed, the jib door to the '
+               'hallway beside the mantel stands ajar.')
 
 # ---------------------------------------------------------------- foreground pieces
 def front_books():
