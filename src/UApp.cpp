@@ -3,10 +3,11 @@
 #include "UFileConfigManager.h"
 #include "UGError.h"
 #include "UGEventPump.h"
-#include "UResourceLoader.h"
+#include "UGameObjectBehavior.h"
 #include "UGameObjectCollection.h"
 #include "UGameScriptObjects.h"
 #include "ULocationClassRegistry.h"
+#include "UResourceLoader.h"
 #include "UScriptProcessor.h"
 
 namespace {
@@ -31,6 +32,8 @@ void TApp::Initialize() {
     // the game objects under O.
     CreateGlobalScriptProcessor(new TGameScriptObjects());
     CreateGlobalGameObjectCollector();
+    // What objects do when they are clicked, looked at and picked up.
+    CreateGlobalBehaviors();
     // Location documents (".loc") are resources of the "loc" folder.
     RegisterLocationResources();
 }

@@ -10,6 +10,7 @@
 #include "UGProgressBar.h"
 #include "UGResourceLibrary.h"
 #include "UGSound.h"
+#include "UGameStart.h"
 #include "UMainForm.h"
 
 #include <algorithm>
@@ -95,6 +96,16 @@ void TSplashScreen::Update(float Interval) {
         const float Next = std::min(FLoading->GetPosition() + Step, FLoading->GetMax());
         FLoading->SetPosition(Next);
         FFilling = Next < FLoading->GetMax();
+        if (!FFilling) FStartIn = StartDelaySeconds;
+    } else if (FStartIn > 0) {
+        FStartIn -= Interval;
+        if (FStartIn <= 0) {
+            FStartIn = 0;
+            PlayMusic(false);
+            PlayCurrentProfile();
+            if (auto* Music = Optional<TGCheckBox>(this, "ChkMusic"); !AppIsClosing)
+                PlayMusic(!Music || Music->GetChecked());
+        }
     }
     UpdateWelcome();
     // A window that is still showing ignores Hide: the exit handling waits until it stands.

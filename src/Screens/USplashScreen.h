@@ -1,10 +1,11 @@
 #pragma once
 // The program's first window: the game data's "SplashScreen.win", faded in from black. Until the menus
 // exist it is also the demo's start window: the title music plays, "Menu\BtnPlay" fills the
-// "Loading" bar, "ChkMusic" turns the music on and off, the name typed into "NameField\NameBox" greets the
-// player in "Welcome", and "Menu\BtnQuit" asks the program to close the way the window's close
-// button does. Like every screen it runs the exit handling from its update, so that a close
-// request hides it (with its hide effect) and hiding the bottom window ends the program.
+// "Loading" bar and, once it has stood full for a moment, plays the current profile on the game
+// screen (back here when the game screen hides), "ChkMusic" turns the music on and off, the name typed into
+// "NameField\NameBox" greets the player in "Welcome", and "Menu\BtnQuit" asks the program to close the way
+// the window's close button does. Like every screen it runs the exit handling from its update, so that a
+// close request hides it (with its hide effect) and hiding the bottom window ends the program.
 
 #include "UFadeWindow.h"
 
@@ -21,6 +22,8 @@ class TSplashScreen : public TFadeWindow {
 
     // How long "Menu\BtnPlay" takes to fill the bar, in seconds.
     static constexpr float FillSeconds = 3;
+    // How long the full bar stands before play starts, in seconds.
+    static constexpr float StartDelaySeconds = 0.5f;
 
 private:
     void PlayMusic(bool On);
@@ -28,6 +31,7 @@ private:
 
     bool FStarted = false;
     bool FFilling = false;
+    float FStartIn = 0;
     TGProgressBar* FLoading = nullptr;
     TGEditBox* FNameBox = nullptr;
     TGLabel* FWelcome = nullptr;

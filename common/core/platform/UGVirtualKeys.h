@@ -38,6 +38,7 @@ enum : std::uint8_t {
     VK_DECIMAL = 0x6E,
     VK_DIVIDE = 0x6F,
     VK_F1 = 0x70,
+    VK_F3 = 0x72,
     VK_F4 = 0x73,
     VK_F5 = 0x74,
     VK_F8 = 0x77,
