@@ -252,7 +252,8 @@ void TGameScreen::PrepareHitWidget(const std::string& Path) {
     TGWidget* W = Widget(Path);
     if (!W) return;
     W->SetAllowMouse(true);
-    W->SetHitTestForCursor(true);
+    // Presses on the transparent parts of these pictures reach the location below.
+    if (auto* Picture = dynamic_cast<TGPicture*>(W)) Picture->SetHitTest(true);
 }
 
 void TGameScreen::ShowWidget(const std::string& Path, bool Show) {
@@ -488,7 +489,7 @@ TPointDispositionType TGameScreen::GetDispositionAt(TGPoint P) {
     if (Light) Light->SetVisible(false);
     TPointDispositionType Result = pdtLocation;
     TGWidget* Interface = FindWidget(InterfacePath);
-    if (Interface && Interface->GetVisible() && Interface->GetWidgetAt(P)) {
+    if (Interface && Interface->GetVisible() && Interface->HitAbsolute(P, true, false)) {
         TGWidget* Bag = FindWidget(BagWithToolsPath);
         TGWidget* Book = FindWidget(BookPath);
         TGWidget* Objectives = FindWidget(ObjectivesPath);
@@ -562,7 +563,6 @@ void TGameScreen::DoFadeToLocation(const std::string& URL, bool Immediately) {
 
 void TGameScreen::SetActiveLocation(TLocation* Location) {
     if (Location == FActiveLocation) return;
-    ODS(Format("Active location: %s", Location ? Location->GetID().c_str() : "none"));
     TLocation* Old = FActiveLocation;
     if (Old)
         if (TSpeechQueue* Queue = GetSpeechQueue(Old)) Queue->Clear();

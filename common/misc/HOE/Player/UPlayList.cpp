@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 namespace {
 
@@ -60,11 +59,7 @@ TPlayList::TPlayList(TGObject* AOwner, IPlayListHost& Host, bool DisabledByFCM)
         if (IndexOf(URL) < 0) FList.push_back({std::move(URL), 0});
     SetShuffled(true);
     FCurrentIdx = 0;
-    const auto Start = std::chrono::steady_clock::now();
     PreloadTracks();
-    const auto Elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
-    ODSF("Preloading music: done in %d ms", int(Elapsed.count()));
 }
 
 int TPlayList::IndexOf(std::string_view URL) const {
