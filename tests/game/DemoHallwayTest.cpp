@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -110,6 +111,11 @@ struct TDoorCase {
     const char* LeadsTo;
 };
 
+// Shown in a failure as the door and its way, not as the structure's bytes.
+void PrintTo(const TDoorCase& Case, std::ostream* Stream) {
+    *Stream << Case.Door << " of " << Case.Room << " to " << Case.LeadsTo;
+}
+
 class DemoDoorTest : public DemoHallwayTest, public ::testing::WithParamInterface<TDoorCase> {};
 
 TEST_P(DemoDoorTest, TheDoorIsNoFindAndItsClickFadesToTheOtherRoom) {
@@ -155,9 +161,10 @@ TEST_P(DemoDoorTest, TheDoorIsNoFindAndItsClickFadesToTheOtherRoom) {
     EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << Joined(Errors.Lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRooms, DemoDoorTest,
-                         ::testing::Values(TDoorCase{"Location_01_01.loc", "StudyDoor", "Location_01_02.loc"},
-                                           TDoorCase{"Location_01_02.loc", "HallwayDoor",
-                                                     "Location_01_01.loc"}));
+INSTANTIATE_TEST_SUITE_P(
+    BothRooms, DemoDoorTest,
+    ::testing::Values(TDoorCase{"Location_01_01.loc", "StudyDoor", "Location_01_02.loc"},
+                      TDoorCase{"Location_01_02.loc", "HallwayDoor", "Location_01_01.loc"}),
+    [](const ::testing::TestParamInfo<TDoorCase>& Info) { return std::string(Info.param.Door); });
 
 } // namespace

@@ -1,11 +1,12 @@
-// The demo's object art as the game reads it: every drawing under demo/art/svg/objects, and the
-// icon of each tool among them (demo/art/svg/icons), is packed into the demo's archive as a picture
-// that works as a hidden object: a solid silhouette on a transparent ground, whole (nothing cut off
-// at the picture's edge), in one piece and ringed by a darker outline, so that pixel hit tests and
-// the lamp's silhouette see its true shape. The study's scene (demo/art/svg/scenes), drawn at
-// 1024 x 768, is packed at the frame's size (800 x 600), its objects and figures (demo/art/svg/figures)
-// at the same scale, and its placement, written in the drawing's coordinates, puts every object
-// inside the frame where enough of it shows.
+// The demo's object art as the game reads it: every drawing under demo/art/svg/objects (the
+// study's, and each other room's in its subfolder), and the icon of each tool among them
+// (demo/art/svg/icons), is packed into the demo's archive as a picture that works as a hidden
+// object: a solid silhouette on a transparent ground, whole (nothing cut off at the picture's edge),
+// in one piece and ringed by a darker outline, so that pixel hit tests and the lamp's silhouette
+// see its true shape. Each room's scene (demo/art/svg/scenes), drawn at 1024 x 768, is packed at
+// the frame's size (800 x 600), its objects and the study's figures (demo/art/svg/figures) at the
+// same scale, and its placement, written in the drawing's coordinates, puts every object inside
+// the frame where enough of it shows.
 #include "UGBitmap.h"
 #include "UGSFS.h"
 #include "UGSprite.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,7 +44,24 @@ constexpr double MaxOutlineBrightness = 0.6;
 
 const std::string StudyFolder = "gfx\\Objects\\Study\\";
 const std::string FigureFolder = "gfx\\Figures\\Study\\";
-const std::string SceneFolder = "gfx\\Locations\\Study\\";
+
+// A room of the demo: its drawings (objects under demo/art/svg/objects, the scene and its
+// placement under demo/art/svg/scenes, in the room's subfolder unless it is the study) and the
+// archive's folders of their pictures, gfx\Objects\NAME and gfx\Locations\NAME. Only the study
+// has figures.
+struct TRoom {
+    std::string Name, Subfolder;
+    std::string Objects() const { return "objects" + Subfolder; }
+    std::string Scenes() const { return "scenes" + Subfolder; }
+    std::string Placement() const { return Scenes() + "/" + Name + ".placement"; }
+    std::string ObjectFolder() const { return "gfx\\Objects\\" + Name + "\\"; }
+    std::string SceneFolder() const { return "gfx\\Locations\\" + Name + "\\"; }
+    bool HasFigures() const { return Name == "Study"; }
+};
+const TRoom Rooms[] = {{"Study", ""}, {"Hallway", "/Hallway"}};
+void PrintTo(const TRoom& Room, std::ostream* Stream) {
+    *Stream << Room.Name;
+}
 // The scene is drawn at 1024 x 768 and shown in the 800 x 600 frame: every picture of it is
 // rasterised at FrameScale, and placements (in the drawing's coordinates) are scaled by it.
 constexpr int SceneWidth = 800, SceneHeight = 600;
@@ -260,13 +279,17 @@ protected:
         Archive = TGSFSArchive::Open(File);
     }
 
-    // Loads a picture of the study from the archive through the engine's own decoder.
+    // Loads a picture (of the study's objects unless Folder says otherwise) from the archive through the
+    // engine's own decoder.
     void Load(const std::string& FileName, TGBitmap& Picture, const std::string& Folder = StudyFolder) {
         Picture.LoadFromStream(*Archive->OpenStream(Folder + FileName));
     }
 
     std::unique_ptr<TGSFSArchive> Archive;
 };
+
+// The checks made of every room's drawings.
+class DemoRoomArtTest : public DemoObjectArtTest, public ::testing::WithParamInterface<TRoom> {};
 
 TEST_F(DemoObjectArtTest, EveryDrawingIsPackedAndNothingElse) {
     const std::vector<std::string> Names = Drawings("objects"), Tools = Drawings("icons");
@@ -304,15 +327,29 @@ TEST_F(DemoObjectArtTest, EveryDrawingIsPackedAndNothingElse) {
     for (const TGSFSEntryInfo& Entry : Archive->List(FigureFolder))
         PackedFigures.insert(Entry.Name);
     EXPECT_EQ(PackedFigures, Figures);
+
+    // The other rooms hold no tool: their folders hold their drawings.
+    for (const TRoom& Room : Rooms) {
+        if (Room.Name == "Study") continue;
+        SCOPED_TRACE(Room.Name);
+        std::set<std::string> RoomExpected, RoomPacked;
+        for (const std::string& Name : Drawings(Room.Objects()))
+            RoomExpected.insert(Name + ".png");
+        EXPECT_GE(RoomExpected.size(), 8u);
+        for (const TGSFSEntryInfo& Entry : Archive->List(Room.ObjectFolder()))
+            RoomPacked.insert(Entry.Name);
+        EXPECT_EQ(RoomPacked, RoomExpected);
+    }
 }
 
-TEST_F(DemoObjectArtTest, EveryPictureIsAWholeSolidSilhouette) {
-    const std::vector<std::string> Names = Drawings("objects");
+TEST_P(DemoRoomArtTest, EveryPictureIsAWholeSolidSilhouette) {
+    const TRoom& Room = GetParam();
+    const std::vector<std::string> Names = Drawings(Room.Objects());
     ASSERT_FALSE(Names.empty());
     for (const std::string& Name : Names) {
         SCOPED_TRACE(Name);
         TGBitmap Picture;
-        ASSERT_NO_THROW(Load(Name + ".png", Picture));
+        ASSERT_NO_THROW(Load(Name + ".png", Picture, Room.ObjectFolder()));
         // 1:1 with the scene: between a small and a large object of a 1024 x 768 drawing, at the
         // frame's scale.
         const int LongSide = std::max(Picture.GetWidth(), Picture.GetHeight());
@@ -346,25 +383,26 @@ TEST_F(DemoObjectArtTest, ToolIconsFillTheirSquare) {
     }
 }
 
-TEST_F(DemoObjectArtTest, ScenePicturesArePackedAtTheSceneSize) {
-    const std::vector<std::string> Names = Drawings("scenes");
+TEST_P(DemoRoomArtTest, ScenePicturesArePackedAtTheSceneSize) {
+    const TRoom& Room = GetParam();
+    const std::vector<std::string> Names = Drawings(Room.Scenes());
     std::set<std::string> Expected, Packed;
     for (const std::string& Name : Names)
         Expected.insert(Name + ".png");
-    for (const TGSFSEntryInfo& Entry : Archive->List(SceneFolder))
+    for (const TGSFSEntryInfo& Entry : Archive->List(Room.SceneFolder()))
         Packed.insert(Entry.Name);
     EXPECT_EQ(Packed, Expected);
-    ASSERT_TRUE(Expected.count("Study.png")) << "scenes/Study.svg is missing";
+    ASSERT_TRUE(Expected.count(Room.Name + ".png")) << Room.Scenes() << "/" << Room.Name << ".svg is missing";
     for (const std::string& Name : Names) {
         SCOPED_TRACE(Name);
         TGBitmap Picture;
-        ASSERT_NO_THROW(Load(Name + ".png", Picture, SceneFolder));
+        ASSERT_NO_THROW(Load(Name + ".png", Picture, Room.SceneFolder()));
         ASSERT_EQ(Picture.GetWidth(), SceneWidth);
         ASSERT_EQ(Picture.GetHeight(), SceneHeight);
         const TAlpha Alpha(Picture);
         const long Clear = std::count(Alpha.Values.begin(), Alpha.Values.end(), 0);
         const long Total = long(Alpha.Values.size());
-        if (Name == "Study") {
+        if (Name == Room.Name) {
             // The background covers the whole scene.
             EXPECT_EQ(std::count(Alpha.Values.begin(), Alpha.Values.end(), 255), Total);
         } else {
@@ -375,11 +413,12 @@ TEST_F(DemoObjectArtTest, ScenePicturesArePackedAtTheSceneSize) {
     }
 }
 
-TEST_F(DemoObjectArtTest, StudyPlacementShowsEveryObjectInTheScene) {
-    const std::vector<std::string> Objects = Drawings("objects"), Scenes = Drawings("scenes"),
-                                   Figures = Drawings("figures");
-    const std::vector<TPlaced> Items =
-        ReadPlacement(std::string(GW_DEMO_SVG_DIR) + "/scenes/Study.placement");
+TEST_P(DemoRoomArtTest, PlacementShowsEveryObjectInTheScene) {
+    const TRoom& Room = GetParam();
+    const std::vector<std::string> Objects = Drawings(Room.Objects()), Scenes = Drawings(Room.Scenes()),
+                                   Figures =
+                                       Room.HasFigures() ? Drawings("figures") : std::vector<std::string>();
+    const std::vector<TPlaced> Items = ReadPlacement(std::string(GW_DEMO_SVG_DIR) + "/" + Room.Placement());
     // Every object, the tool among them, lies in the scene: once, or a few times as the members of
     // a group (the coins); every figure once.
     std::map<std::string, int> Placed, PlacedFigures;
@@ -406,12 +445,12 @@ TEST_F(DemoObjectArtTest, StudyPlacementShowsEveryObjectInTheScene) {
         if (Pictures.count(Item.Name)) continue;
         const std::vector<std::string>& Drawn = Item.Occluder ? Scenes : Item.Figure ? Figures : Objects;
         const bool Known = std::count(Drawn.begin(), Drawn.end(), Item.Name) > 0;
-        ASSERT_TRUE(Known && Item.Name != "Study") << "no such drawing";
+        ASSERT_TRUE(Known && Item.Name != Room.Name) << "no such drawing";
         TGBitmap Picture;
         ASSERT_NO_THROW(Load(Item.Name + ".png", Picture,
-                             Item.Occluder ? SceneFolder
+                             Item.Occluder ? Room.SceneFolder()
                              : Item.Figure ? FigureFolder
-                                           : StudyFolder));
+                                           : Room.ObjectFolder()));
         Pictures.emplace(Item.Name, TAlpha(Picture));
     }
 
@@ -459,6 +498,9 @@ TEST_F(DemoObjectArtTest, StudyPlacementShowsEveryObjectInTheScene) {
     }
     EXPECT_GE(PartlyHidden, MinPartlyHidden);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRoom, DemoRoomArtTest, ::testing::ValuesIn(Rooms),
+                         [](const ::testing::TestParamInfo<TRoom>& Info) { return Info.param.Name; });
 
 // The checks themselves tell each fault apart.
 TEST(DemoObjectArtCheckTest, NamesWhatIsWrongWithAPicture) {

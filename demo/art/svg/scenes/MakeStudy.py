@@ -153,6 +153,16 @@ def shelf_shadow(x, y, w):
 DEFS += lg('shadowDown', [(0, '#000', .6), (1, '#000', 0)])
 DEFS += lg('shadowUp', [(0, '#000', 0), (1, '#000', .5)])
 
+# The game's interface covers the bottom of the frame (below y 624 here, below 568 in its middle
+# from x 268 to 756): whatever the player looks for lies above it, so the desk stands raised by
+# DESK_RISE before the bookcase, the hem of the left drape pools higher by DRAPE_RISE, and the side
+# table stands by the hearth, before the fender.
+DESK_RISE = 112
+DRAPE_RISE = 70
+
+def raised(body, rise):
+    return f'<g transform="translate(0 {-rise})">{body}</g>\n'
+
 # ---------------------------------------------------------------- placements
 # name, left, top, width, height, angle; ('OCCLUDER', name); ('FIGURE', name, left, top, width, height,
 # angle): a piece of the scene that is no object to find (the candle's flame, the cat)
@@ -166,21 +176,21 @@ PLACES = [
     ('Candlestick', 674, 190, 68, 130, 0),
     ('PocketWatch', 824, 241, 60, 77, 0),
     ('Rose', 90, 378, 63, 114, -80),
-    ('Scroll', 2, 630, 112, 60, -4),
+    ('Scroll', 0, 556, 112, 60, -4),
     ('OCCLUDER', 'StudyFrontDrape'),
-    ('Screwdriver', 654, 556, 84, 84, -45),
+    ('Screwdriver', 770, 556, 84, 84, -45),
     ('OCCLUDER', 'StudyFrontFender'),
-    ('Inkwell', 152, 546, 84, 76, 0),
-    ('Quill', 326, 556, 66, 108, 72),
-    ('SealedLetter', 404, 582, 106, 77, -7),
-    ('MagnifyingGlass', 506, 560, 90, 90, 0),
+    ('Inkwell', 152, 434, 84, 76, 0),
+    ('Quill', 326, 444, 66, 108, 72),
+    ('SealedLetter', 404, 470, 106, 77, -7),
+    ('MagnifyingGlass', 506, 448, 90, 90, 0),
     ('OCCLUDER', 'StudyFrontBooks'),
-    ('Spectacles', 306, 548, 100, 44, -4),
-    ('Pipe', 904, 598, 90, 56, 0),
-    ('Teapot', 836, 552, 118, 85, 0),
-    ('Coin', 804, 710, 34, 34, 0),
+    ('Spectacles', 306, 436, 100, 44, -4),
+    ('Teapot', 860, 505, 118, 85, 0),
+    ('Pipe', 930, 546, 90, 56, 0),
+    ('Coin', 586, 516, 34, 34, 0),
     ('Coin', 214, 366, 32, 32, 0),
-    ('Coin', 224, 636, 33, 33, 12),
+    ('Coin', 224, 524, 33, 33, 12),
     ('FIGURE', 'CandleFlame', 694, 162, 28, 45, 0),
     ('FIGURE', 'Cat', 927, 48, 75, 112, 0),
 ]
@@ -422,6 +432,7 @@ def log_basket(x, y):
     return o
 
 def desk_clutter():
+    """What lies on the desk besides the objects, raised with it."""
     o = ''
     # candle stub in a saucer, a letter opener, scattered papers
     o += ell(560, 628, 18, 5, '#b08a3e', INK, 1.5)
@@ -432,7 +443,7 @@ def desk_clutter():
     o += path('M470 590 L530 598 L524 626 L466 618 Z', '#e4dcc0', INK, 1.2)
     o += path('M476 598 L520 604 M475 606 L519 612 M474 613 L500 616', 'none', '#6a5a40', .8)
     o += path('M150 628 L200 632 L196 660 L146 656 Z', '#d8ccaa', INK, 1.2)
-    return o
+    return raised(o, DESK_RISE)
 
 def mantel_more():
     o = ''
@@ -588,9 +599,9 @@ def cabinet_open(x0=916, y0=150):
     return o
 
 def desk():
-    o = ''
     # shadow on the floor
-    o += ell(370, 760, 300, 26, 'url(#shadow)', None)
+    shadow = ell(370, 760, 300, 26, 'url(#shadow)', None)
+    o = ''
     # back lip of the top and the top surface
     o += path('M150 566 L600 566 L628 664 L118 664 Z', 'url(#deskTop)', INK, 2.5)
     o += path('M160 572 L592 572 L614 656 L134 656 Z', 'none', '#2a120a', 1.2, ' opacity=".6"')
@@ -604,30 +615,20 @@ def desk():
     # front edge and body
     o += rect(112, 664, 522, 14, '#5a2e16', INK, 2.5)
     o += line(114, 666, 632, 666, '#a06a3a', 1.2, ' opacity=".7"')
-    o += rect(120, 678, 506, 92, 'url(#deskFront)', INK, 2.5)
-    for dx in (0, 1, 2):
-        x = 134 + dx * 164
-        o += rect(x, 690, 150, 60, '#3a1c0e', INK, 1.8, 2)
-        o += rect(x + 6, 696, 138, 48, 'none', '#1e0e06', 1.2, 2)
-        o += path(f'M{x + 55} 714 Q{x + 75} 726 {x + 95} 714', 'none', '#b08a3e', 3)
-        o += ell(x + 55, 714, 3, 3, 'url(#brass)', INK, 1) + ell(x + 95, 714, 3, 3, 'url(#brass)', INK, 1)
-        o += rect(x + 70, 698, 10, 8, 'url(#brass)', INK, .8)
-    # desk decoys: a green-shaded lamp (unlit), papers, a tray of pens
-    o += lamp(178, 440)
+    # the body down to the floor: two rows of drawers
+    o += rect(120, 678, 506, 92 + DESK_RISE, 'url(#deskFront)', INK, 2.5)
+    for dx, dy in ((0, 0), (1, 0), (2, 0), (0, 76), (2, 76)):
+        x, y = 134 + dx * 164, dy
+        o += rect(x, y + 690, 150, 60, '#3a1c0e', INK, 1.8, 2)
+        o += rect(x + 6, y + 696, 138, 48, 'none', '#1e0e06', 1.2, 2)
+        o += path(f'M{x + 55} {y + 714} Q{x + 75} {y + 726} {x + 95} {y + 714}', 'none', '#b08a3e', 3)
+        o += ell(x + 55, y + 714, 3, 3, 'url(#brass)', INK, 1) + ell(x + 95, y + 714, 3, 3, 'url(#brass)', INK, 1)
+        o += rect(x + 70, y + 698, 10, 8, 'url(#brass)', INK, .8)
+    # desk decoys: papers, a tray of pens
     o += path('M430 618 L486 610 L492 646 L436 652 Z', '#d6cba8', INK, 1.2)
     o += path('M440 622 L480 617 M441 630 L481 624 M442 638 L470 634', 'none', '#6a5a40', .8)
     o += path('M560 600 L604 596 L610 620 L566 624 Z', '#c8b890', INK, 1.2)
-    return o
-
-def lamp(x, y):
-    o = ''
-    o += ell(x, y + 132, 26, 7, '#6a4a1a', INK, 1.5)
-    o += rect(x - 4, y + 60, 8, 72, 'url(#brassH)', INK, 1.5)
-    o += ell(x, y + 72, 14, 12, 'url(#brass)', INK, 1.5)
-    o += path(f'M{x - 34} {y + 58} Q{x} {y - 2} {x + 34} {y + 58} Z', '#24503a', INK, 2)
-    o += path(f'M{x - 20} {y + 46} Q{x - 12} {y + 18} {x} {y + 12}', 'none', '#6aa080', 2, ' opacity=".5"')
-    o += rect(x - 34, y + 56, 68, 5, 'url(#brass)', INK, 1.2)
-    return o
+    return shadow + raised(o, DESK_RISE)
 
 def rug():
     o = ''
@@ -641,18 +642,14 @@ def rug():
         o += line(x, 600, x - 1, 594, '#d8c8a0', 1.2, ' opacity=".6"')
     return o
 
-def side_table():
+def side_table(x=938, y=584):
+    """A round table on one leg, its top centred at x, y, where the teapot and the pipe stand."""
     o = ''
-    o += ell(920, 764, 80, 10, 'url(#shadow)', None)
-    o += path('M912 652 L906 740 L876 762 L964 762 L934 740 L928 652 Z', 'url(#woodV)', INK, 2)
-    o += ell(920, 652, 104, 24, '#3a1c0e', INK, 2.5)
-    o += ell(920, 646, 104, 24, 'url(#deskTop)', INK, 2.5)
-    o += path('M822 640 Q920 626 1016 640', 'none', '#a06a3a', 1.2, ' opacity=".6"')
-    # a saucer and a cup beside the teapot
-    o += ell(990, 632, 20, 5, '#e4dcc6', INK, 1.2)
-    o += path('M978 632 L980 616 L1000 616 L1002 632 Z', '#e4dcc6', INK, 1.5)
-    o += path('M1000 620 q8 0 6 7 q-2 3 -5 2', 'none', INK, 1.5)
-    o += line(979, 622, 1001, 622, '#2a4a3a', 2)
+    o += ell(x, y + 118, 70, 9, 'url(#shadow)', None)
+    o += path(f'M{x - 7} {y + 6} L{x - 12} {y + 92} L{x - 40} {y + 114} L{x + 40} {y + 114} L{x + 12} {y + 92} L{x + 7} {y + 6} Z', 'url(#woodV)', INK, 2)
+    o += ell(x, y + 6, 84, 22, '#3a1c0e', INK, 2.5)
+    o += ell(x, y, 84, 22, 'url(#deskTop)', INK, 2.5)
+    o += path(f'M{x - 80} {y - 6} Q{x} {y - 18} {x + 80} {y - 6}', 'none', '#a06a3a', 1.2, ' opacity=".6"')
     return o
 
 def cobweb(x, y, r, flip=1):
@@ -678,7 +675,7 @@ def background():
     body = walls() + floor() + window() + drapes() + bookcase() + painting() + fireplace() + mantel_decoys()
     body += cobweb(1022, 28, 70, -1) + cobweb(296, 46, 40)
     body += study_door() + fire_irons(620, 560) + mantel_more()
-    body += cabinet() + rug() + log_basket(660, 664) + side_table() + desk() + desk_clutter() + contact_shadows() + overlays()
+    body += cabinet() + rug() + log_basket(660, 664) + desk() + desk_clutter() + contact_shadows() + overlays()
     defs = DEFS + lg('doorLight', [(0, '#f4cc7a'), (1, '#8a5420')], 1, 0, 0, 1)
     defs += '<clipPath id="winClip"><path d="M46 396 L46 164 A94 94 0 0 1 234 164 L234 396 Z"/></clipPath>\n'
     return svg(body, defs, 'The study (Location_01_01): the room without its objects, lit by the fire on the right and '
@@ -701,7 +698,7 @@ def front_books():
         o += rect(x + 2, y + 2, w - 20, 5, shade(c, 1.25), None, 0, ' opacity=".8"')
         o += rect(x + 2, y + h - 7, w - 20, 5, shade(c, .6), None)
         o += '</g>\n'
-    return svg(o, DEFS, 'A stack of books on the desk, drawn over the letter and the quill; clear elsewhere.')
+    return svg(raised(o, DESK_RISE), DEFS, 'A stack of books on the desk, drawn over the letter and the quill; clear elsewhere.')
 
 def front_shelf():
     """Two books lying at the front edge of the bookcase's third shelf."""
@@ -724,10 +721,10 @@ def front_drape():
     o += path('M14 548 C20 590 22 620 18 650', 'none', '#a8343a', 1.8, ' opacity=".55"')
     o += path('M46 548 C52 590 62 620 68 644', 'none', '#a8343a', 1.8, ' opacity=".5"')
     o += path('M0 654 C16 652 36 658 56 648 C70 640 90 652 110 646', 'none', '#b08a3e', 3)
-    return svg(o, DEFS, 'The left drape\'s hem on the floor, drawn over the scroll; clear elsewhere.')
+    return svg(raised(o, DRAPE_RISE), DEFS, 'The left drape\'s hem on the floor, drawn over the scroll; clear elsewhere.')
 
 def front_fender():
-    """A brass fire fender along the hearth."""
+    """A brass fire fender along the hearth, and the side table standing before it."""
     o = ''
     o += path('M640 576 L900 576 L906 590 L634 590 Z', '#000', None, 0, ' opacity=".35" filter="url(#blur4)"')
     o += rect(636, 568, 268, 12, 'url(#brass)', INK, 2, 3)
@@ -738,7 +735,9 @@ def front_fender():
         o += rect(x - 2, 524, 10, 56, 'url(#brassH)', INK, 1.5, 2)
         o += ell(x + 3, 522, 7, 7, 'url(#brass)', INK, 1.5)
     o += line(644, 532, 896, 532, '#ffe0a0', 1.2, ' opacity=".7"')
-    return svg(o, DEFS, 'The fire fender along the hearth, drawn over the screwdriver; clear elsewhere.')
+    o += side_table()
+    return svg(o, DEFS, 'The fire fender along the hearth and the side table before it, drawn over the screwdriver; '
+               'clear elsewhere.')
 
 FRONTS = {'StudyFrontShelf': front_shelf, 'StudyFrontBooks': front_books, 'StudyFrontDrape': front_drape, 'StudyFrontFender': front_fender}
 

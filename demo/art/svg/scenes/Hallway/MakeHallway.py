@@ -45,15 +45,15 @@ PLACES = [
     ('OCCLUDER', 'HallwayFrontVase'),
     ('PerfumeBottle', 856, 228, 68, 100, 0),
     ('Horseshoe', 818, 462, 88, 92, -8),
+    ('Padlock', 950, 456, 72, 94, 18),
     ('OCCLUDER', 'HallwayFrontBanister'),
-    ('Padlock', 428, 600, 72, 94, 18),
-    ('Glove', 96, 640, 100, 88, 0),
+    ('Glove', 922, 372, 100, 88, 30),
 ]
 
 def contact_shadows():
     out = ''
     for p in PLACES:
-        if p[0] == 'OCCLUDER' or p[0] in ('Fan', 'Mask', 'TopHat', 'Umbrella'): continue
+        if p[0] == 'OCCLUDER' or p[0] in ('Fan', 'Mask', 'TopHat', 'Umbrella', 'Glove'): continue
         n, l, t, w, h, a = p
         cs = rot_corners(l, t, w, h, a)
         xs = [c[0] for c in cs]; ys = [c[1] for c in cs]
