@@ -1,5 +1,6 @@
 // The study (Location_01_01): the first room of the demo. The cat on the cabinet comments on what
-// the player does; the screwdriver behind the fender opens the cabinet.
+// the player does; the screwdriver behind the fender opens the cabinet. The tools bag stays open
+// in the study until the cabinet is open.
 
 function StudyLoad() {
   CatLine = 0;
@@ -40,5 +41,6 @@ function OpenCabinet() {
   Target.Visible = false;
   Target.AllowMouse = false;
   GameScreen.ResetCursor(true);
+  CurrentLocation.KeepToolsOpened = false;
   CurrentLocation.Say("Cat", "$#SPEECH#Well, well. You are handier than the last one.$");
 }

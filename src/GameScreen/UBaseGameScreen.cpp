@@ -29,9 +29,13 @@ void TBaseGameScreen::Update(float Interval) {
     if (FStateQueue->Empty()) PushCommonState();
     FStateQueue->Update(Elapsed);
     if (FStateQueue->Empty()) PushCommonState();
+    RefreshMouse();
+    if (FFlyingControl) FFlyingControl->Update(Interval);
+}
+
+void TBaseGameScreen::RefreshMouse() {
     FMouseDisposition = GetDispositionAt(GetCursorPos());
     UpdateMouseCapture();
-    if (FFlyingControl) FFlyingControl->Update(Interval);
 }
 
 void TBaseGameScreen::UpdateMouseCapture() {

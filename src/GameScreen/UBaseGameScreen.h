@@ -57,6 +57,8 @@ protected:
     virtual void Initialize() {}
     // Updates the object under the mouse.
     void UpdateMouseCapture();
+    // The mouse's disposition and the object under it, for the mouse where it is now.
+    void RefreshMouse();
     // The screen's reference to Object (the capture, the pressed object, the active location) is
     // dropped when Object is freed.
     void Watch(TGObject* Object);

@@ -1,6 +1,7 @@
 #include "UGameScreen.h"
 
 #include "UBookPageAnimator.h"
+#include "UCursorHelper.h"
 #include "UFileConfigManager.h"
 #include "UFlowChannel.h"
 #include "UFlowControl.h"
@@ -150,11 +151,9 @@ int SlotAt(TGWidget* Root, TGPoint P, bool TwoPages) {
 } // namespace
 
 TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
-    : TBaseGameScreen(AOwner), GameFlags(Flags), FRaven(std::make_unique<TRavenAid>()),
-      FLamp(std::make_unique<TLampAid>()), FPocketWatch(std::make_unique<TPocketWatchAid>()),
-      FClickChecker(std::make_unique<TClickCheckerAid>()), FCursor(std::make_unique<TFrameAid>()),
-      FToolHint(std::make_unique<TFrameAid>()), FParticles(std::make_unique<TFrameAid>()),
-      FWindows(std::make_unique<TScreenWindowsAid>()) {
+    : TBaseGameScreen(AOwner), GameFlags(Flags), FRaven(new TRavenAid()), FLamp(new TLampAid()),
+      FPocketWatch(new TPocketWatchAid()), FClickChecker(new TClickCheckerAid()), FCursor(new TFrameAid()),
+      FToolHint(new TFrameAid()), FParticles(new TFrameAid()), FWindows(new TScreenWindowsAid()) {
     if (GameScreen) throw Error("GameScreen object already exists");
     if (!CurrentPlayer || !CurrentPlayer->GetIsLoaded())
         throw Error("The game screen needs a loaded profile");
@@ -204,6 +203,7 @@ TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
         } catch (const std::exception& E) {
             ReportDataError(ReportText(E));
         }
+        SetCursorAid(MakeGameScreenCursor(*this));
         SetHintsCount(GetHintsCount());
         FServices = std::make_unique<TGameScreenServices>(*this);
     } catch (...) {
@@ -418,6 +418,8 @@ bool TGameScreen::IsInterfaceBlockingInput() const {
 }
 
 void TGameScreen::MouseDown(TGMouseButton Button) {
+    // The mouse may have moved since the last frame: the press goes to what is under it now.
+    RefreshMouse();
     if (OnMouseDownWorksAlways) OnMouseDownWorksAlways();
     if (FActiveLocation) {
         FActiveLocation->Click();
@@ -435,6 +437,7 @@ void TGameScreen::MouseDown(TGMouseButton Button) {
 }
 
 void TGameScreen::MouseUp(TGMouseButton Button) {
+    RefreshMouse();
     if (FActiveLocation) FActiveLocation->MouseUp(Button);
     TGWidget* Skip = FindWidget(SkipAllPath);
     const bool OnSkip = Skip && Skip->GetVisible() && Skip->HitAbsolute(GetCursorPos(), true, false);
@@ -936,8 +939,8 @@ bool TGameScreen::IsSpeechBubbleVisible() const {
 // --- The aids
 // -----------------------------------------------------------------------------------------------
 
-template <typename T> static void Replace(std::unique_ptr<T>& Slot, std::unique_ptr<T> Aid) {
-    Slot = Aid ? std::move(Aid) : std::make_unique<T>();
+template <typename T> static void Replace(TPlayAidPtr<T>& Slot, std::unique_ptr<T> Aid) {
+    Slot.reset(Aid ? Aid.release() : new T());
 }
 
 void TGameScreen::SetRaven(std::unique_ptr<TRavenAid> Aid) {

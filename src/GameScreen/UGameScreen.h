@@ -38,6 +38,17 @@ class TSpeechPositionRegistry;
 class TSpeechQueue;
 class TVoiceoversManager;
 
+// Frees a play aid: an engine object through its own protocol, any other with delete.
+struct TPlayAidDeleter {
+    template <typename T> void operator()(T* Aid) const {
+        if (auto* Object = dynamic_cast<TGObject*>(Aid))
+            TGObject::Free(Object);
+        else
+            delete Aid;
+    }
+};
+template <typename T> using TPlayAidPtr = std::unique_ptr<T, TPlayAidDeleter>;
+
 // The game's flags (a set of bits, GameFlag()).
 enum TGameFlag : std::uint8_t {
     gfChallengeMode = 0,
@@ -263,14 +274,14 @@ private:
     TScoresManager* FScoresManager = nullptr;
     TVoiceoversManager* FVoiceoversManager = nullptr;
     TSpeechBubbleDialog* FSpeechBubbleDialog = nullptr;
-    std::unique_ptr<TRavenAid> FRaven;
-    std::unique_ptr<TLampAid> FLamp;
-    std::unique_ptr<TPocketWatchAid> FPocketWatch;
-    std::unique_ptr<TClickCheckerAid> FClickChecker;
-    std::unique_ptr<TFrameAid> FCursor;
-    std::unique_ptr<TFrameAid> FToolHint;
-    std::unique_ptr<TFrameAid> FParticles;
-    std::unique_ptr<TScreenWindowsAid> FWindows;
+    TPlayAidPtr<TRavenAid> FRaven;
+    TPlayAidPtr<TLampAid> FLamp;
+    TPlayAidPtr<TPocketWatchAid> FPocketWatch;
+    TPlayAidPtr<TClickCheckerAid> FClickChecker;
+    TPlayAidPtr<TFrameAid> FCursor;
+    TPlayAidPtr<TFrameAid> FToolHint;
+    TPlayAidPtr<TFrameAid> FParticles;
+    TPlayAidPtr<TScreenWindowsAid> FWindows;
     // The speech of each location played: its queue and its speakers' places, kept by location
     // identifier.
     std::map<std::string, TSpeechQueue*> FSpeechQueues;

@@ -161,6 +161,18 @@ TEST_F(GameScreenTest, AFoundObjectFliesToTheBookAndLandsInTheInventory) {
     EXPECT_EQ(FoundLine(), "1 of 2 found");
 }
 
+TEST_F(GameScreenTest, APressGoesToWhatIsUnderTheMouseWhenItGoesDown) {
+    Start();
+    A->SetMousePos(TGPoint{125, 125});
+    Frames(1);
+    // The mouse moves and presses within one frame: the press is the key's, not the lamp's.
+    A->SetMousePos(TGPoint{325, 125});
+    Screen->MouseDown(mbLeft);
+    Screen->MouseUp(mbLeft);
+    EXPECT_TRUE(InLocation("Lamp"));
+    EXPECT_FALSE(InLocation("Key"));
+}
+
 TEST_F(GameScreenTest, APressBesideTheObjectsIsAWrongClickUnlessThePuzzleCanBeSolved) {
     Start();
     ClickAt(600, 300);
