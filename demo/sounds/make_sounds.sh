@@ -34,6 +34,9 @@ make -c 1 "$tmp/chime2.wav" synth 0.6 sine 1760 synth 0.6 sine mix 3520 fade q 0
   fade t 0 0.69 0.2 norm -6
 make -c 1 "$out/sfx/UI/GameScreen/bagOpenClose.ogg" synth 0.22 brownnoise lowpass 500 \
   fade q 0.01 0.22 0.16 tremolo 18 60 gain -4
+# A locked hot spot tried with an empty hand: a short wooden rattle of two knocks.
+make -c 1 "$tmp/knock.wav" synth 0.05 sine 180 synth 0.05 brownnoise mix lowpass 700 fade q 0.002 0.05 0.04 pad 0 0.06
+"$sox" -R -D -q "$tmp/knock.wav" "$tmp/knock.wav" "$out/sfx/UI/GameScreen/Hidden.ogg" gain -5
 make -c 1 "$out/sfx/UI/Journal/page.ogg" synth 0.35 pinknoise highpass 1200 lowpass 6000 \
   fade h 0.12 0.35 0.2 tremolo 9 40 norm -9
 

@@ -213,7 +213,20 @@ TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
     }
 }
 
+// Before the window frees its children (the speech bubble among them): the services that point at
+// them go first.
+void TGameScreen::BeforeDestruction() {
+    TearDown();
+    TBaseGameScreen::BeforeDestruction();
+}
+
 TGameScreen::~TGameScreen() {
+    TearDown();
+}
+
+void TGameScreen::TearDown() {
+    if (FTornDown) return;
+    FTornDown = true;
     FIsUnloading = true;
     // Everything that lands goes into the inventory before the profile is saved.
     if (FFlyingControl) FFlyingControl->FinishAll();
@@ -226,6 +239,8 @@ TGameScreen::~TGameScreen() {
         }
     }
     FServices.reset();
+    FCursor.reset(new TFrameAid());
+    FToolHint.reset(new TFrameAid());
     if (GameScreen == this) GameScreen = nullptr;
 }
 

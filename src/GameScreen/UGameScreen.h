@@ -69,8 +69,9 @@ class TGameScreen : public TBaseGameScreen, public TInventoryHelperHost, public 
     // becomes GameScreen, makes its helpers and installs the game's services. Needs the current
     // profile loaded (CurrentPlayer). Raises "GameScreen object already exists" when one exists.
     explicit TGameScreen(TGObject* AOwner = nullptr, TGameFlags Flags = 0);
-    // Unloads the profile (which saves it), deactivates the active location, puts the services
-    // back and clears GameScreen.
+    // Lands every flight, deactivates the active location, unloads the profile (which saves it),
+    // puts the services back and clears GameScreen, before the window's children go.
+    void BeforeDestruction() override;
     ~TGameScreen() override;
 
     static constexpr const char* CWindowURL = "GameScreen.win";
@@ -243,6 +244,7 @@ protected:
     void PushCommonState() override;
 
 private:
+    void TearDown();
     void BindButtons();
     void PrepareHitWidget(const std::string& Path);
     void UpdateCliffhanger(float Interval);
@@ -262,6 +264,7 @@ private:
     bool FlyToInventoryForScript(TGameObject* Object) { return FlyToInventory(Object); }
     void PlayMusicForScript(const std::string& URL, bool Looped) { PlayMusic(URL, Looped); }
 
+    bool FTornDown = false;
     bool FShowInGameMenuImmideately = false;
     bool FLastUpdateFullScreen = false;
     bool FIsUpdateBlocked = false;

@@ -49,6 +49,16 @@ const char* const WindowXML =
   <Widget Name="BtnSkipAll" ClassName="TGButton" Left="700" Top="0" Width="100" Height="40" Visible="False"/>
 </Widget>)";
 
+// The speech bubble the screen keeps among its children.
+const char* const BubbleXML =
+    R"(<Widget Name="SpeechBubbleDialog" ClassName="TGWindow" Left="0" Top="0" Width="160" Height="48">
+  <Widget Name="TextLabel" ClassName="TGLabel" Left="0" Top="0" Width="160" Height="48"/>
+  <Widget Name="Avatar" ClassName="TGPicture" Left="-8" Top="-84" Width="56" Height="56"/>
+  <Widget Name="NameBack" ClassName="TGPicture" Left="52" Top="-44" Width="140" Height="26">
+    <Widget Name="Name" ClassName="TGLabel" Left="6" Top="0" Width="128" Height="26"/>
+  </Widget>
+</Widget>)";
+
 std::string Location(const std::string& ID, const std::string& Objects) {
     return "<Location Class=\"TLocation\" Name=\"" + ID + "\" ItemsPageCount=\"1\">" + Objects +
            "</Location>";
@@ -84,6 +94,7 @@ protected:
             "data/Resources/cfg/Misc.cfg",
             "<Misc Fullscreen=\"False\"><ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\" "
             "ItemScoreMax=\"120\" ItemScoreMin=\"20\" ItemScoreTime=\"25\" ComboTime=\"3\"/></Misc>");
+        Env.Root.Put("data/Resources/win/SpeechBubbleDialog.win", BubbleXML);
         Env.Root.Put("data/Resources/Dictionary.csv", "Key;ENG\n%d of %d found;%d of %d found\n");
         Env.Root.Put("data/Resources/loc/Location_01_01.loc",
                      Location("Location_01_01", Pickable("Lamp", 100, 100) + Pickable("Key", 300, 100)));
