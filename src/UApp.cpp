@@ -7,6 +7,7 @@
 #include "UGameObjectCollection.h"
 #include "UGameScriptObjects.h"
 #include "ULocationClassRegistry.h"
+#include "UNotificationManager.h"
 #include "UResourceLoader.h"
 #include "UScriptProcessor.h"
 
@@ -34,6 +35,8 @@ void TApp::Initialize() {
     CreateGlobalGameObjectCollector();
     // What objects do when they are clicked, looked at and picked up.
     CreateGlobalBehaviors();
+    // Windows and locations tell each other what happens ("SkipAll", ...).
+    CreateGlobalNotificationManager();
     // Location documents (".loc") are resources of the "loc" folder.
     RegisterLocationResources();
 }

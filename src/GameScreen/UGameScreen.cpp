@@ -1,6 +1,7 @@
 #include "UGameScreen.h"
 
 #include "UBookPageAnimator.h"
+#include "UClickSequenceChecker.h"
 #include "UCursorHelper.h"
 #include "UFileConfigManager.h"
 #include "UFlowChannel.h"
@@ -33,12 +34,14 @@
 #include "ULocation.h"
 #include "UMainForm.h"
 #include "UMusicManager.h"
+#include "UNotificationManager.h"
 #include "UPlayer.h"
 #include "UScoresManager.h"
 #include "UScriptProcessor.h"
 #include "USpeechBubbleDialog.h"
 #include "USpeechPositions.h"
 #include "USpeechQueue.h"
+#include "UToolHint.h"
 #include "UVoiceoversManager.h"
 
 #include <algorithm>
@@ -203,7 +206,9 @@ TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
         } catch (const std::exception& E) {
             ReportDataError(ReportText(E));
         }
+        SetClickChecker(std::make_unique<TClickSequenceChecker>());
         SetCursorAid(MakeGameScreenCursor(*this));
+        SetToolHint(std::make_unique<TToolHint>(this));
         SetHintsCount(GetHintsCount());
         FServices = std::make_unique<TGameScreenServices>(*this);
     } catch (...) {
@@ -312,6 +317,7 @@ void TGameScreen::WatchButtonClick() {
 }
 
 void TGameScreen::SkipButtonClick() {
+    if (NotificationManager) NotificationManager->SendNotification("SkipAll");
     if (FActiveLocation) FActiveLocation->SkipAll();
 }
 
@@ -405,6 +411,7 @@ void TGameScreen::DrawTree() {
     FRaven->Draw();
     FParticles->Draw();
     if (TGameScreenState* Top = FStateQueue->GetTop()) Top->Draw();
+    FToolHint->Draw();
     FCursor->Draw();
 }
 

@@ -106,6 +106,11 @@ public:
         (void)Elapsed;
         if (TBookPageAnimator* Animator = S.GetBookPageAnimator()) Animator->UpdatePages();
     }
+    bool IsTurningItemsPage() override {
+        TBookPageAnimator* Animator = S.GetBookPageAnimator();
+        return Animator && !Animator->IsBookItemsUpdateAllowed();
+    }
+    void TurnToNextItemsPage() override { S.UpdateCurrentItemsPage(true, true); }
     void SetSkipAllVisible(bool Visible) override { S.SetSkipAllVisible(Visible); }
     void ShowHintRaven() override { S.GetRaven().ShowAtOnce(); }
     bool IsFlying(const TGameObject* Object) override { return S.GetFlyingControl()->IsFlying(Object); }

@@ -4,6 +4,7 @@
 #include "UGAudioDevice.h"
 #include "UGConfig.h"
 #include "UGError.h"
+#include "UGFormat.h"
 #include "UGGraphicsDevice.h"
 #include "UGLabel.h"
 #include "UGResourceLibrary.h"
@@ -111,6 +112,16 @@ TSpeechBubbleDialog::TSpeechBubbleDialog(TGObject* AOwner) : TFadeWindow(AOwner)
     FWinState = gwsShowing;
     FCurrentAlphaSingle = 0;
     FCurrentAlpha = 0;
+    // The timing of the lines, read once; a configuration without it is reported and the bubble
+    // keeps the usual timing.
+    const TGXMLNode& Misc = App->GetCfg("Misc.cfg")->GetXML();
+    for (auto [Name, Value] : {std::pair{"SecondsPerSpeechLine", &FSecondsPerLine},
+                               std::pair{"SpeechTimeInSecondsMin", &FMaxSeconds}}) {
+        if (Misc.HasAttr(Name))
+            *Value = Misc.GetIntAttr(Name);
+        else
+            ReportDataError(Format("cfg\\Misc.cfg: Attribute \"%s\" not found", Name));
+    }
 }
 
 void TSpeechBubbleDialog::Show(TGShowOptions) {
@@ -205,10 +216,6 @@ void TSpeechBubbleDialog::Update(float Interval) {
 }
 
 void TSpeechBubbleDialog::Layout() {
-    const TGXMLNode& Misc = App->GetCfg("Misc.cfg")->GetXML();
-    const std::int32_t SecondsPerLine = Misc.GetIntAttr("SecondsPerSpeechLine");
-    const std::int32_t MaxSeconds = Misc.GetIntAttr("SpeechTimeInSecondsMin");
-
     TGColor Color = FTextLabel->GetColor();
     Color.A = FCurrentAlpha;
     FTextLabel->SetColor(Color);
@@ -226,7 +233,7 @@ void TSpeechBubbleDialog::Layout() {
     Text->FreeTags(Lines);
 
     // The smaller: "SpeechTimeInSecondsMin" caps the time a long text stays.
-    FDisappearTime = std::min(LineCount * SecondsPerLine, MaxSeconds);
+    FDisappearTime = std::min(LineCount * FSecondsPerLine, FMaxSeconds);
 
     FXSegs = std::int32_t(std::ceil(std::ceil(W) / CSegment));
     FYSegs = std::int32_t(std::ceil(std::ceil(H) / CSegment));

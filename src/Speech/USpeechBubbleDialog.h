@@ -89,6 +89,9 @@ private:
     std::uint8_t FCurrentAlpha = 0;
     float FCurrentTime = 0;
     std::int32_t FDisappearTime = 0;
+    // "Misc.cfg": seconds a line of text stays, and the most seconds any text stays.
+    std::int32_t FSecondsPerLine = 4;
+    std::int32_t FMaxSeconds = 3;
     TGFlatVector FRootPosition;
     TGDirection FOrientation = dN;
     std::string FText;

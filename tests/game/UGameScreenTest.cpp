@@ -39,6 +39,9 @@ const char* const WindowXML =
         <Widget Name="LblItem01" ClassName="TGLabel" Left="0" Top="0" Width="200" Height="25"/>
         <Widget Name="LblItem02" ClassName="TGLabel" Left="0" Top="25" Width="200" Height="25"/>
       </Widget>
+      <Widget Name="Page02" ClassName="TGWidget" Left="200" Top="0" Width="200" Height="100">
+        <Widget Name="LblItem01" ClassName="TGLabel" Left="0" Top="0" Width="200" Height="25"/>
+      </Widget>
     </Widget>
     <Widget Name="FoundItems" ClassName="TGWidget" Left="0" Top="0" Width="200" Height="100">
       <Widget Name="Lbl" ClassName="TGLabel" Left="0" Top="0" Width="200" Height="20"/>
@@ -128,7 +131,7 @@ protected:
     }
     void Frames(int Count, float Seconds = 0.05f) {
         for (int I = 0; I < Count; ++I)
-            Screen->Update(Seconds);
+            Screen->UpdateTree(Seconds);
     }
     void ClickAt(int X, int Y) {
         A->SetMousePos(TGPoint{X, Y});
@@ -170,6 +173,30 @@ TEST_F(GameScreenTest, AFoundObjectFliesToTheBookAndLandsInTheInventory) {
     EXPECT_TRUE(Group->GetAllTaken());
     EXPECT_EQ(Object("Lamp")->GetTakingCount(), 1) << "counted taken once";
     EXPECT_EQ(FoundLine(), "1 of 2 found");
+}
+
+TEST_F(GameScreenTest, TheBookTurnsToTheNextPageWhenAPageIsDone) {
+    Env.Root.Put(
+        "data/Resources/loc/Location_01_01.loc",
+        "<Location Class=\"TLocation\" Name=\"Two pages\" ItemsPageCount=\"2\">"
+        "<Object ID=\"Lamp\" LocationBehaviorName=\"Pickable\" GfxURL=\"Objects\\Box.png\" Left=\"100\" "
+        "Top=\"100\" Width=\"50\" Height=\"50\" PageMin=\"1\" PageMax=\"1\" AllowMouse=\"True\"/>"
+        "<Object ID=\"Key\" LocationBehaviorName=\"Pickable\" GfxURL=\"Objects\\Box.png\" Left=\"300\" "
+        "Top=\"100\" Width=\"50\" Height=\"50\" PageMin=\"2\" PageMax=\"2\" AllowMouse=\"True\"/>"
+        "</Location>");
+    Start();
+    TInventory* Inventory = CurrentPlayer->GetInventory();
+    ASSERT_EQ(Inventory->GetItems()->GetCount(), 1);
+    EXPECT_EQ(Inventory->GetItems()->GetItem(0), Object("Lamp"));
+    ClickAt(325, 125);
+    EXPECT_TRUE(InLocation("Key")) << "the key is on the next page, not to be found yet";
+    ClickAt(125, 125);
+    Frames(22);
+    EXPECT_EQ(Screen->GetActiveLocation()->GetCurrentPageIndex(), 1);
+    ASSERT_EQ(Inventory->GetItems()->GetCount(), 1);
+    EXPECT_EQ(Inventory->GetItems()->GetItem(0), Object("Key"));
+    ClickAt(325, 125);
+    EXPECT_FALSE(InLocation("Key"));
 }
 
 TEST_F(GameScreenTest, APressGoesToWhatIsUnderTheMouseWhenItGoesDown) {

@@ -1,5 +1,7 @@
 #include "UBaseLocation.h"
 
+#include "ULocationServices.h"
+
 #include "UDrawHelper.h"
 #include "UDynProperties.h"
 #include "UFlowChannel.h"
@@ -308,7 +310,13 @@ void TBaseLocation::Unload() {
 }
 
 void TBaseLocation::AfterObjectPick(const std::string& ID, int ItemsLeft) {
-    (void)ID, (void)ItemsLeft;
+    TLocationServices& Services = GetLocationServices();
+    const TLocItemsDistribution& Pages = *FItemsDistribution;
+    if (ItemsLeft == 0 && Pages.GetCurrentPageIndex() + 1 < Pages.GetCount() &&
+        !Services.IsTurningItemsPage())
+        Services.TurnToNextItemsPage();
+    if (OnAfterObjectPickScript.empty()) return;
+    if (!ID.empty()) RunScript("Sender = O." + ID, "OnAfterObjectPick");
     RunScript(OnAfterObjectPickScript, "OnAfterObjectPick");
 }
 

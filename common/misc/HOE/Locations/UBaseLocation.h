@@ -93,8 +93,10 @@ class TBaseLocation : public TGResource,
     // Around the drawing of each object: the head of the main channel sees it.
     void BeforeObjectDraw(TBaseGameObject* Obj) override;
     void AfterObjectDraw(TBaseGameObject* Obj) override;
-    // Picking: before and after an object is taken (ItemsLeft: the items still to find), and
-    // when every object of a group has been taken. Location classes with puzzles act on them.
+    // Picking: before and after an object is taken (ItemsLeft: the items of the current page still
+    // to find), and when every object of a group has been taken. Location classes with puzzles act
+    // on them. AfterObjectPick turns the item book to the next page when the current one is done,
+    // then runs "OnAfterObjectPick" with Sender set to the object.
     virtual void BeforeObjectPick(const std::string& ID) { (void)ID; }
     virtual void AfterObjectPick(const std::string& ID, int ItemsLeft);
     virtual void GroupCollected(const std::string& GroupID) { (void)GroupID; }

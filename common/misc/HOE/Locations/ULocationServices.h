@@ -58,6 +58,10 @@ public:
     virtual void ItemsPageChanging(TLocItemsDistribution* Distribution) = 0;
     // The item book's page animations advance.
     virtual void UpdateItemsBook(int Elapsed) = 0;
+    // Whether the item book is turning a page now.
+    virtual bool IsTurningItemsPage() = 0;
+    // Every object of the current item page has been found: the book turns to the next page.
+    virtual void TurnToNextItemsPage() = 0;
     virtual void SetSkipAllVisible(bool Visible) = 0;
     // Puts the hint raven on screen at once.
     virtual void ShowHintRaven() = 0;
@@ -107,6 +111,8 @@ public:
     void ShowCurrentItemsPage(bool) override {}
     void ItemsPageChanging(TLocItemsDistribution*) override {}
     void UpdateItemsBook(int) override {}
+    bool IsTurningItemsPage() override { return false; }
+    void TurnToNextItemsPage() override {}
     void SetSkipAllVisible(bool) override {}
     void ShowHintRaven() override {}
     bool IsFlying(const TGameObject*) override { return false; }
