@@ -30,4 +30,14 @@ after=$(cd "$app_data/Data" && find . -type f -exec md5sum {} + | sort)
 # but for a few pixels' worth of rounding.
 "$tool" image compare "$work/last.png" "$dir/$name.png" --tolerance 3 --max-differing 100 \
   || { cp "$work/last.png" "${TMPDIR:-/tmp}/$name-actual.png"; fail "the last frame differs (kept as ${TMPDIR:-/tmp}/$name-actual.png)"; }
+# A play that saved the game: what the saved profile must hold, a fixed text per line of NAME.profile.
+if [[ -f "$dir/$name.profile" ]]; then
+  profile="$work/home/Hollowmere Works/Gloamwick - Tarrow Affair/1.00/PlaybackData/Profiles/Profile01.plr"
+  "$tool" profile check "$profile" > /dev/null || fail "the saved profile does not read: $("$tool" profile check "$profile" 2>&1)"
+  "$tool" profile show "$profile" > "$work/profile.txt" || fail "profile show failed"
+  while IFS= read -r line; do
+    [[ -z "$line" ]] && continue
+    grep -qF -- "$line" "$work/profile.txt" || fail "the saved profile lacks: $line"
+  done < "$dir/$name.profile"
+fi
 echo "PASS: replay $name"
