@@ -46,7 +46,9 @@ const char* const WindowXML =
     <Widget Name="FoundItems" ClassName="TGWidget" Left="0" Top="0" Width="200" Height="100">
       <Widget Name="Lbl" ClassName="TGLabel" Left="0" Top="0" Width="200" Height="20"/>
     </Widget>
-    <Widget Name="Hint" ClassName="TGWidget" Left="700" Top="0" Width="100" Height="100"/>
+    <Widget Name="Hint" ClassName="TGWidget" Left="700" Top="0" Width="100" Height="100">
+      <Widget Name="BtnHint" ClassName="TGButton" Left="0" Top="0" Width="100" Height="100"/>
+    </Widget>
     <Widget Name="Solve" ClassName="TGWidget" Left="700" Top="0" Width="100" Height="100" Visible="False"/>
   </Widget>
   <Widget Name="BtnSkipAll" ClassName="TGButton" Left="700" Top="0" Width="100" Height="40" Visible="False"/>
@@ -87,6 +89,23 @@ public:
     explicit TCountingChecker(int* ACount) : Count(ACount) {}
     void RegisterIncorrectClick() override { ++*Count; }
     int* Count;
+};
+
+// Remembers the cinematics the screen shows.
+class TRecordingWindows : public TScreenWindowsAid {
+public:
+    explicit TRecordingWindows(std::vector<std::string>* AShown) : Shown(AShown) {}
+    void ShowCinematics(const std::string& URL, bool, int, bool) override { Shown->push_back(URL); }
+    std::vector<std::string>* Shown;
+};
+
+// A raven that can always hint and remembers where it was sent.
+class TRecordingRaven : public TRavenAid {
+public:
+    explicit TRecordingRaven(std::vector<std::string>* ASent) : Sent(ASent) {}
+    bool CanHint() override { return true; }
+    void FlyTo(TGameObject* Object) override { Sent->push_back(Object->GetID()); }
+    std::vector<std::string>* Sent;
 };
 
 class GameScreenTest : public ::testing::Test {
@@ -241,6 +260,30 @@ TEST_F(GameScreenTest, HintsStayWithinTheirBoundsAndCoinsCountForTheScore) {
     }
     Screen->SetCoinsCount(1000);
     EXPECT_EQ(CurrentPlayer->GetCoinsCount(), 1000) << "coins are not clamped";
+}
+
+TEST_F(GameScreenTest, TheCliffhangerPlaysOnceWhenThePlayTimeIsOver) {
+    Start();
+    std::vector<std::string> Shown;
+    Screen->SetWindows(std::make_unique<TRecordingWindows>(&Shown));
+    CurrentPlayer->GetBriefInfo()->PlayTime = TGameScreen::CCliffhangerSeconds - 0.06;
+    Frames(1);
+    EXPECT_TRUE(Shown.empty()) << "not yet";
+    Frames(3);
+    EXPECT_EQ(Shown, std::vector<std::string>{TGameScreen::CCliffhangerURL});
+    EXPECT_TRUE(CurrentPlayer->GetBriefInfo()->IsCliffhangerOver);
+    Frames(5);
+    EXPECT_EQ(Shown.size(), 1u) << "once per profile";
+}
+
+TEST_F(GameScreenTest, WithOneItemGroupLeftTheHintButtonSendsTheRavenStraightToIt) {
+    Start();
+    std::vector<std::string> Sent;
+    Screen->SetRaven(std::make_unique<TRecordingRaven>(&Sent));
+    ClickAt(125, 125);
+    Frames(22);
+    ClickAt(750, 550);
+    EXPECT_EQ(Sent, std::vector<std::string>{"Key"}) << "the key is the only item left";
 }
 
 TEST_F(GameScreenTest, MoveToLocationSwitchesWithoutFades) {
