@@ -33,7 +33,6 @@
 #include "UGameScreen.h"
 #include "UGameStart.h"
 #include "ULocation.h"
-#include "USpeechBubbleDialog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -406,14 +405,7 @@ private:
     }
     // Puts back whatever Start got done, in reverse.
     void Stop() {
-        // The screen frees its child widgets before its services, and the speech services still
-        // reach the speech bubble then: the bubble waits outside the screen's tree until the
-        // screen's own objects go, after its services.
-        TGPtr<TGWidget> BubbleKeeper(new TGWidget());
-        if (TSpeechBubbleDialog* Bubble = Screen ? Screen->GetSpeechBubble() : nullptr)
-            BubbleKeeper->Add(Bubble);
         Screen.reset();
-        BubbleKeeper.reset();
         GameData = nullptr;
         if (A) A->Finalize();
         A = nullptr;

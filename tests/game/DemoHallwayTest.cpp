@@ -3,6 +3,7 @@
 // two item pages; and the door between the two rooms, in each of them, is a plain clickable
 // rectangle (no find) whose click fades to the other room.
 #include "DataErrorCapture.h"
+#include "DemoRoomSupport.h"
 #include "UGAnimation.h"
 #include "UGResourceLibrary.h"
 #include "UGSFS.h"
@@ -27,51 +28,11 @@
 
 namespace {
 
-const std::string Archive = std::string(GW_DEMO_DATA_DIR) + "/Resources.sfs";
-
-std::string Joined(const std::vector<std::string>& Lines) {
-    std::string Text;
-    for (const std::string& Line : Lines)
-        Text += Line + "\n";
-    return Text;
-}
-
-class DemoHallwayTest : public ::testing::Test {
+class DemoHallwayTest : public DemoRoomTest {
 protected:
-    void SetUp() override {
-        UnregisterAllResources();
-        TGSprite::Register();
-        TGAudio::Register();
-        TGAnimation::Register();
-        RegisterLocationResources();
-        Library.Load(new TGSingleFileSystem(nullptr, Archive), rdtCommon);
-        TGObject::Free(std::exchange(GameObjectCollector, new TGameObjectCollection(nullptr, true)));
-        Processor.reset(new TScriptProcessor(nullptr, new TGameScriptObjects()));
-        ScriptProcessor = Processor.get();
-    }
-    void TearDown() override {
-        Location.reset();
-        ScriptProcessor = nullptr;
-        Processor.reset();
-        TGObject::Free(std::exchange(GameObjectCollector, nullptr));
-        UnregisterAllResources();
-    }
-
-    // The location "loc\FileName" from the archive, registered for scripts with its code, as the
-    // player loads it.
     TLocationWithChars* Load(const std::string& FileName) {
-        const std::string Path = "loc\\" + FileName;
-        TGXMLNode Root;
-        Root.LoadFromString(TGSFSArchive::Open(Archive)->ReadAll(Path), Path);
-        Location = CreateLocationFromXML(nullptr, &Library, FileName, Root);
-        ScriptProcessor->AddObject(Location->GetID(), Location.get(), true, Location->GetDynProps());
-        ScriptProcessor->AddCode(Location->Script, Location->GetID());
-        return dynamic_cast<TLocationWithChars*>(Location.get());
+        return dynamic_cast<TLocationWithChars*>(LoadLocation(FileName));
     }
-
-    TGResourceLibrary Library;
-    TGPtr<TScriptProcessor> Processor;
-    TGPtr<TBaseLocation> Location;
 };
 
 TEST_F(DemoHallwayTest, LoadsAndPlaysWithoutADataOrScriptError) {
@@ -82,7 +43,7 @@ TEST_F(DemoHallwayTest, LoadsAndPlaysWithoutADataOrScriptError) {
     Hallway->Activate();
     for (int Frame = 0; Frame < 60; ++Frame)
         Hallway->Update(16);
-    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << Joined(Errors.Lines);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
 
     // Ten finds, five on each of the two pages, each a pickable object of the hallway with its
     // picture.
@@ -97,7 +58,7 @@ TEST_F(DemoHallwayTest, LoadsAndPlaysWithoutADataOrScriptError) {
             ASSERT_NE(Find, nullptr) << ID;
             EXPECT_EQ(Find->GetLocationBehaviorName(), "Pickable") << ID;
             EXPECT_EQ(Find->GetGfxURL().rfind("Objects\\Hallway\\", 0), 0u) << ID;
-            EXPECT_TRUE(TGSFSArchive::Open(Archive)->Find("gfx\\" + Find->GetGfxURL()).has_value()) << ID;
+            EXPECT_TRUE(TGSFSArchive::Open(DemoArchive)->Find("gfx\\" + Find->GetGfxURL()).has_value()) << ID;
         }
     }
     EXPECT_EQ(Finds.size(), 10u);
@@ -156,9 +117,9 @@ TEST_P(DemoDoorTest, TheDoorIsNoFindAndItsClickFadesToTheOtherRoom) {
     TGPtr<TCustomLocationBehavior> Custom(new TCustomLocationBehavior(nullptr));
     Custom->MouseDown(Door, mbLeft);
     EXPECT_EQ(ScriptProcessor->Eval("FadedTo.join('|')").AsString(), Case.LeadsTo);
-    EXPECT_TRUE(TGSFSArchive::Open(Archive)->Find(std::string("loc\\") + Case.LeadsTo).has_value())
+    EXPECT_TRUE(TGSFSArchive::Open(DemoArchive)->Find(std::string("loc\\") + Case.LeadsTo).has_value())
         << Case.LeadsTo;
-    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << Joined(Errors.Lines);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 // demo's archive through the location class registry without a data error, its scripts run when
 // it is activated, its candle flickers over the frames, and a saved game of it restores it.
 #include "DataErrorCapture.h"
+#include "DemoRoomSupport.h"
 #include "UGAnimation.h"
 #include "UGResourceLibrary.h"
 #include "UGSFS.h"
@@ -24,59 +25,20 @@
 
 namespace {
 
-const std::string Archive = std::string(GW_DEMO_DATA_DIR) + "/Resources.sfs";
-const char* const StudyPath = "loc\\Location_01_01.loc";
+const char* const StudyFile = "Location_01_01.loc";
 
-std::string Joined(const std::vector<std::string>& Lines) {
-    std::string Text;
-    for (const std::string& Line : Lines)
-        Text += Line + "\n";
-    return Text;
-}
-
-class DemoStudyTest : public ::testing::Test {
+class DemoStudyTest : public DemoRoomTest {
 protected:
     void SetUp() override {
-        UnregisterAllResources();
-        TGSprite::Register();
-        TGAudio::Register();
-        TGAnimation::Register();
-        RegisterLocationResources();
-        Library.Load(new TGSingleFileSystem(nullptr, Archive), rdtCommon);
-        Document = TGSFSArchive::Open(Archive)->ReadAll(StudyPath);
-        NewWorld();
+        DemoRoomTest::SetUp();
+        Document = ReadDocument(StudyFile);
     }
-    void TearDown() override {
-        Study.reset();
-        ScriptProcessor = nullptr;
-        Processor.reset();
-        TGObject::Free(std::exchange(GameObjectCollector, nullptr));
-        UnregisterAllResources();
-    }
-
-    // A fresh registry and script processor, as after the program started.
-    void NewWorld() {
-        Study.reset();
-        ScriptProcessor = nullptr;
-        Processor.reset();
-        TGObject::Free(std::exchange(GameObjectCollector, new TGameObjectCollection(nullptr, true)));
-        Processor.reset(new TScriptProcessor(nullptr, new TGameScriptObjects()));
-        ScriptProcessor = Processor.get();
-    }
-    // The study from Text, registered for scripts with its code, as the player loads it.
+    // The study from Text.
     TLocationWithChars* Load(const std::string& Text) {
-        TGXMLNode Root;
-        Root.LoadFromString(Text, StudyPath);
-        Study = CreateLocationFromXML(nullptr, &Library, "Location_01_01.loc", Root);
-        ScriptProcessor->AddObject(Study->GetID(), Study.get(), true, Study->GetDynProps());
-        ScriptProcessor->AddCode(Study->Script, Study->GetID());
-        return dynamic_cast<TLocationWithChars*>(Study.get());
+        return dynamic_cast<TLocationWithChars*>(LoadLocation(StudyFile, Text));
     }
 
-    TGResourceLibrary Library;
     std::string Document;
-    TGPtr<TScriptProcessor> Processor;
-    TGPtr<TBaseLocation> Study;
 };
 
 TEST_F(DemoStudyTest, LoadsAndPlaysWithoutADataOrScriptError) {
@@ -97,7 +59,7 @@ TEST_F(DemoStudyTest, LoadsAndPlaysWithoutADataOrScriptError) {
     EXPECT_NE(*std::min_element(Widths.begin(), Widths.end()),
               *std::max_element(Widths.begin(), Widths.end()))
         << "the flame wavers";
-    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << Joined(Errors.Lines);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
 
     // Sixteen finds over the two pages, the three coins counting once.
     const TLocItemsDistribution& Pages = *Location->GetItemsDistribution();
@@ -130,7 +92,7 @@ TEST_F(DemoStudyTest, ASavedGameOfTheStudyRestoresIt) {
     EXPECT_NE(Restored->FindActiveAnimation("CandleFlicker"), nullptr);
     for (int Frame = 0; Frame < 30; ++Frame)
         Restored->Update(16);
-    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << Joined(Errors.Lines);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
 }
 
 } // namespace
