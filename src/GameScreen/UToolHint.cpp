@@ -113,6 +113,10 @@ TToolHint::TToolHint(TGWidget* AGameScreen, TGObject* AOwner)
         if (!FCfg->HasAttr(Name)) ReportDataError(Format("Attribute \"%s\" not found", Name));
     FShortDelay = std::max(FCfg->GetFloatAttrDef("ShortDelay", 0), CMinShortDelay);
     FBigDelay = FCfg->GetFloatAttrDef("BigDelay", 0);
+    // Where a tool slot's hint stands: the game's place unless the data names its own (a tools bag
+    // elsewhere on the screen).
+    FToolHintX = FCfg->GetFloatAttrDef("X", CToolHintX);
+    FToolHintY = FCfg->GetFloatAttrDef("Y", CToolHintY);
     for (const TGXMLNode* Tip : FCfg->GetChilds("Tip")) {
         TGDataDocumentScope::NoteLine(Tip->GetLine());
         const std::string Path = Tip->GetStrAttrDef("Widget", "");
@@ -207,8 +211,8 @@ void TToolHint::Place() {
     const float Height = FSymbol->GetHeight();
     float X, Y;
     if (GetTipNode()) {
-        X = CToolHintX;
-        Y = CToolHintY;
+        X = FToolHintX;
+        Y = FToolHintY;
     } else {
         const TGPoint Mouse = MousePos();
         X = float(Mouse.X);

@@ -75,14 +75,14 @@ class TToolHint : public TGObject, public TFrameAid {
     static constexpr const char* CBigHintURL = "UI\\ToolHint\\BigHint.ani";
     static constexpr const char* CToolText = "[TOOL]";
     static constexpr int CTextChannel = 1;
-    // Where a hint of a tool slot stands.
+    // Where a hint of a tool slot stands, unless "ToolTip" names its "X" and "Y".
     static constexpr float CToolHintX = 535;
     static constexpr float CToolHintY = 452;
     static constexpr float CScreenWidth = 800;
     static constexpr float CScreenHeight = 600;
 
     // One frame of Interval seconds: the mouse timer, the states, the hint's animation and its
-    // place (at CToolHintX, CToolHintY over a tool slot, else with its bottom left corner at
+    // place (at the tool hint's place over a tool slot, else with its bottom left corner at
     // the mouse), kept on the screen.
     void Update(float Interval);
     // As Update, in milliseconds (the game screen's frame).
@@ -125,5 +125,7 @@ private:
     const TGXMLNode* FCfg = nullptr; // the "ToolTip" element, or null
     float FShortDelay = 0;
     float FBigDelay = 0;
+    float FToolHintX = CToolHintX;
+    float FToolHintY = CToolHintY;
     TGSymbol* FSymbol; // owned
 };
