@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "DataErrorCapture.h"
+#include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UGAnimation.h"
 #include "UGLiveText.h"
@@ -46,11 +47,7 @@ protected:
         ASSERT_TRUE(std::filesystem::is_regular_file(DemoArchive)) << DemoArchive;
         TGAppParams Params = Env.Params();
         Params.ResourcesLocation = DemoArchive; // an absolute archive: the demo's own data
-        A.reset(new TApp(Params));
-        A->Initialize();
-        GameData = new TGameData(A.get());
-        GameData->Initialize();
-        Screen = StartGameScreen();
+        Game.Start(Params);
         // A hint of this test's own, to look into; the screen's is made the same way.
         auto Owned = std::make_unique<TToolHint>(Screen.get());
         Hint = Owned.get();
@@ -64,11 +61,7 @@ protected:
         // The interface rises and the bag opens with its tools (the study hides items).
         Frames(40);
     }
-    void TearDown() override {
-        Screen.reset();
-        GameData = nullptr;
-        if (A) A->Finalize();
-    }
+    void TearDown() override { Game.Stop(); }
     void Frames(int Count) {
         for (int I = 0; I < Count; ++I)
             Screen->UpdateTree(FrameSeconds);
@@ -114,8 +107,9 @@ protected:
     static constexpr float FrameSeconds = 0.05f;
     TDataErrorCapture DataErrors;
     TAppEnvironment Env;
-    TGPtr<TApp> A;
-    TGPtr<TGameScreen> Screen;
+    TPlayedGame Game;
+    TGPtr<TApp>& A = Game.A;
+    TGPtr<TGameScreen>& Screen = Game.Screen;
     TToolHint* Hint = nullptr;
     TGameObject* Screwdriver = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "DataErrorCapture.h"
+#include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UGApp.h"
 #include "UGClock.h"
@@ -271,22 +272,14 @@ protected:
                      "<Object ID=\"Lamp\" LocationBehaviorName=\"Pickable\" Caption=\"Lamp\" Left=\"100\" "
                      "Top=\"100\" Width=\"50\" Height=\"50\" PageMax=\"1\" AllowMouse=\"True\" "
                      "ExtentHit=\"True\"/></Location>");
-        A.reset(new TApp(Env.Params()));
-        A->Initialize();
-        GameData = new TGameData(A.get());
-        GameData->Initialize();
-        Screen = StartGameScreen();
+        Game.Start(Env.Params());
         auto Owned = std::make_unique<TClickSequenceChecker>();
         Checker = Owned.get();
         Screen->SetClickChecker(std::move(Owned));
         Screen->SetRaven(std::make_unique<TStealCounter>(&Steals));
         Screen->Show();
     }
-    void TearDown() override {
-        Screen.reset();
-        GameData = nullptr;
-        if (A) A->Finalize();
-    }
+    void TearDown() override { Game.Stop(); }
     // A frame at the application's tick count Tick (ms), then a press at X, Y.
     void ClickAt(std::int64_t Tick, int X, int Y) {
         A->UpdateInterval(Tick);
@@ -302,8 +295,9 @@ protected:
 
     TDataErrorCapture DataErrors;
     TAppEnvironment Env;
-    TGPtr<TApp> A;
-    TGPtr<TGameScreen> Screen;
+    TPlayedGame Game;
+    TGPtr<TApp>& A = Game.A;
+    TGPtr<TGameScreen>& Screen = Game.Screen;
     TClickSequenceChecker* Checker = nullptr;
     int Steals = 0;
 };

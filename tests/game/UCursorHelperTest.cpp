@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "DataErrorCapture.h"
+#include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UGAnimation.h"
 #include "UGBitmap.h"
@@ -404,21 +405,14 @@ protected:
             Env.Root.Put(std::string("data/Resources/gfx/Cursors/") + Carrying + ".ani", CursorAni(true));
         PutBlockPicture(Env.Data + "/Resources/gfx/Cursors/Hand.png");
         PutBlockPicture(Env.Data + "/Resources/gfx/Objects/Item.png");
-        A.reset(new TApp(Env.Params()));
-        A->Initialize();
-        GameData = new TGameData(A.get());
-        GameData->Initialize();
-        Screen = StartGameScreen();
+        Game.Start(Env.Params());
         auto Cursor = MakeGameScreenCursor(*Screen);
         Helper = Cursor.get();
         Screen->SetCursorAid(std::move(Cursor));
         Screen->Show();
         Screen->Update(0.02f);
     }
-    void TearDown() override {
-        Screen.reset();
-        if (A) A->Finalize();
-    }
+    void TearDown() override { Game.Stop(); }
     // The mouse at (X, Y) for a frame; the game area's cursor then.
     TGGraphic* CursorAt(int X, int Y) {
         A->SetMousePos(TGPoint{X, Y});
@@ -431,9 +425,9 @@ protected:
     // The window holds only the game area: the screen's reports of the rest are expected.
     TDataErrorCapture Errors;
     TAppEnvironment Env;
-    TGPtr<TApp> A;
-    TGameData* GameData = nullptr;
-    TGPtr<TGameScreen> Screen;
+    TPlayedGame Game;
+    TGPtr<TApp>& A = Game.A;
+    TGPtr<TGameScreen>& Screen = Game.Screen;
     TCursorHelper* Helper = nullptr;
 };
 

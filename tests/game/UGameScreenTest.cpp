@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "DataErrorCapture.h"
+#include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UFlyingControl.h"
 #include "UGBitmap.h"
@@ -134,20 +135,12 @@ protected:
     }
     void PutFlyingConfig(const std::string& XML) { Env.Root.Put("data/Resources/cfg/FlyingAni.cfg", XML); }
     void Start() {
-        A.reset(new TApp(Env.Params()));
-        A->Initialize();
-        GameData = new TGameData(A.get());
-        GameData->Initialize();
-        Screen = StartGameScreen();
+        Game.Start(Env.Params());
         Screen->SetClickChecker(std::make_unique<TCountingChecker>(&WrongClicks));
         Screen->Show();
         Frames(1);
     }
-    void TearDown() override {
-        Screen.reset();
-        GameData = nullptr;
-        if (A) A->Finalize();
-    }
+    void TearDown() override { Game.Stop(); }
     void Frames(int Count, float Seconds = 0.05f) {
         for (int I = 0; I < Count; ++I)
             Screen->UpdateTree(Seconds);
@@ -167,8 +160,9 @@ protected:
     }
 
     TAppEnvironment Env;
-    TGPtr<TApp> A;
-    TGPtr<TGameScreen> Screen;
+    TPlayedGame Game;
+    TGPtr<TApp>& A = Game.A;
+    TGPtr<TGameScreen>& Screen = Game.Screen;
     int WrongClicks = 0;
 };
 

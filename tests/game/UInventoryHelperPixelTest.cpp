@@ -5,6 +5,7 @@
 // Regions of the frame are compared, not whole frames, so that the art may change in its details.
 #include "../core/PixelTestSupport.h"
 #include "AppTestSupport.h"
+#include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UGBitmap.h"
 #include "UGGraphicsDevice.h"
@@ -81,11 +82,7 @@ protected:
         std::filesystem::remove_all(Data / "loc");
         Env.Root.Put("data/Resources/loc/Location_01_01.loc", LocationXML);
 
-        A.reset(new TApp(Env.Params()));
-        A->Initialize();
-        GameData = new TGameData(A.get());
-        GameData->Initialize();
-        Screen = StartGameScreen();
+        Game.Start(Env.Params());
         Screen->Show();
         // The interface rises into place.
         Frames(30);
@@ -98,11 +95,7 @@ protected:
                 if (Items->GetGroup(Slot) == Group) Lines[ID] = Slot;
         }
     }
-    void TearDown() override {
-        Screen.reset();
-        GameData = nullptr;
-        if (A) A->Finalize();
-    }
+    void TearDown() override { Game.Stop(); }
     void Frames(int Count) {
         for (int I = 0; I < Count; ++I)
             Screen->UpdateTree(0.05f);
@@ -123,8 +116,9 @@ protected:
     TGameObject* Object(const char* ID) { return GameObjectCollector->GetByID(ID); }
 
     TAppEnvironment Env;
-    TGPtr<TApp> A;
-    TGPtr<TGameScreen> Screen;
+    TPlayedGame Game;
+    TGPtr<TApp>& A = Game.A;
+    TGPtr<TGameScreen>& Screen = Game.Screen;
     std::map<std::string, int> Lines; // the book's slot of each object's line
 };
 

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "DataErrorCapture.h"
+#include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UGAnimation.h"
 #include "UGConfig.h"
@@ -97,11 +98,7 @@ protected:
         Env.Root.Put("data/Resources/gfx/UI/ToolHint/SmallHint.ani", HintAni(SmallWidth, SmallHeight));
         Env.Root.Put("data/Resources/gfx/UI/ToolHint/BigHint.ani", HintAni(240, 60));
 
-        A.reset(new TApp(Env.Params()));
-        A->Initialize();
-        GameData = new TGameData(A.get());
-        GameData->Initialize();
-        Screen = StartGameScreen();
+        Game.Start(Env.Params());
         auto Owned = std::make_unique<TToolHint>(Screen.get());
         Hint = Owned.get();
         Screen->SetToolHint(std::move(Owned));
@@ -109,11 +106,7 @@ protected:
         A->Show(Screen.get()); // the bottom window: the top one while nothing covers it
         AddTool("Hammer");
     }
-    void TearDown() override {
-        Screen.reset();
-        GameData = nullptr;
-        if (A) A->Finalize();
-    }
+    void TearDown() override { Game.Stop(); }
     void AddTool(const std::string& ID) {
         auto* Tool = new TGameObject(GameObjectCollector, ID);
         Tool->SetCaption(ID);
@@ -152,8 +145,9 @@ protected:
     float ShortDelay = 0;
     float BigDelay = 0;
     TAppEnvironment Env;
-    TGPtr<TApp> A;
-    TGPtr<TGameScreen> Screen;
+    TPlayedGame Game;
+    TGPtr<TApp>& A = Game.A;
+    TGPtr<TGameScreen>& Screen = Game.Screen;
     TToolHint* Hint = nullptr;
 };
 
