@@ -10,6 +10,8 @@ if(GW_SOX)
     ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/PickupObj.ogg
     ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/bagOpenClose.ogg
     ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/Hidden.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/Typing.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/TypingEnter.ogg
     ${GW_DEMO_DATA}/Resources/sfx/UI/Journal/page.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/Ambience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/StudyAmbience.ogg

@@ -37,6 +37,12 @@ make -c 1 "$out/sfx/UI/GameScreen/bagOpenClose.ogg" synth 0.22 brownnoise lowpas
 # A locked hot spot tried with an empty hand: a short wooden rattle of two knocks.
 make -c 1 "$tmp/knock.wav" synth 0.05 sine 180 synth 0.05 brownnoise mix lowpass 700 fade q 0.002 0.05 0.04 pad 0 0.06
 "$sox" -R -D -q "$tmp/knock.wav" "$tmp/knock.wav" "$out/sfx/UI/GameScreen/Hidden.ogg" gain -5
+# The name box: a soft quill tick for each letter taken, and a firmer double tick when the name is
+# taken.
+make -c 1 "$out/sfx/UI/GameScreen/Typing.ogg" synth 0.03 pinknoise highpass 2500 lowpass 7000 \
+  fade q 0.001 0.03 0.025 gain -10
+make -c 1 "$tmp/tick.wav" synth 0.04 sine 1200 synth 0.04 pinknoise mix highpass 800 fade q 0.001 0.04 0.035 pad 0 0.03
+"$sox" -R -D -q "$tmp/tick.wav" "$tmp/tick.wav" "$out/sfx/UI/GameScreen/TypingEnter.ogg" gain -6
 make -c 1 "$out/sfx/UI/Journal/page.ogg" synth 0.35 pinknoise highpass 1200 lowpass 6000 \
   fade h 0.12 0.35 0.2 tremolo 9 40 norm -9
 

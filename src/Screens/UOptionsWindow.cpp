@@ -1,0 +1,262 @@
+#include "UOptionsWindow.h"
+
+#include "UGApp.h"
+#include "UGAudioDevice.h"
+#include "UGButton.h"
+#include "UGProgressBar.h"
+#include "UGSymbol.h"
+#include "UGWidgetEffect.h"
+#include "UPlayer.h"
+#include "UPlayerStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TGVolume ClampVolume(long long Value) {
+    return TGVolume(std::clamp<long long>(Value, 0, 100));
+}
+
+// The application's audio sink when it is no mixer of ours: the null device remembers its volumes.
+TGNullAudioSink* NullAudio() {
+    return App ? dynamic_cast<TGNullAudioSink*>(App->GetAudioSink()) : nullptr;
+}
+
+IGAudioSink* AudioSink() {
+    if (AD) return AD;
+    return App ? App->GetAudioSink() : nullptr;
+}
+
+// The pages' effects go at once, running ones included, so that closing shows no page turn.
+void RemoveEffects(TGWidget* Page) {
+    for (TGWidgetEffectKind Kind : {weShow, weHide}) {
+        TGWidgetEffect* Effect = Page->GetEffect(Kind);
+        if (!Effect) continue;
+        // The running transition plays a clone of the template: it stops before the template goes.
+        if (Page->GetCurEffect()->GetGraphic() == Effect) Page->GetCurEffect()->SetGraphic(nullptr);
+        Page->SetEffect(Kind, nullptr);
+        TGObject::Free(Effect);
+    }
+}
+
+// A widget the window cannot work without: "Widget ... not found" when the template lacks it,
+// EInvalidCast when it is of another class.
+template <typename T> T* Required(const TGWindow& Window, const std::string& Path) {
+    TGWidget* Widget = Window.GetWidget(Path);
+    if (auto* Typed = dynamic_cast<T*>(Widget)) return Typed;
+    throw EInvalidCast(std::string("Invalid class typecast: ") + Widget->ClassName() + " to " +
+                       T::StaticClassName());
+}
+
+constexpr const char* CPages[] = {"OptionsPageLeft", "OptionsPageRight", "CreditsPageLeft",
+                                  "CreditsPageRight"};
+
+} // namespace
+
+bool GetDeviceFullScreen() {
+    return App && App->GetFrameSink() && App->GetFrameSink()->IsFullScreen();
+}
+
+void SetDeviceFullScreen(bool Value) {
+    if (!App || !App->GetFrameSink()) return;
+    if (App->GetFrameSink()->IsFullScreen() != Value) App->GetFrameSink()->SwitchDisplayModes();
+}
+
+TGVolume GetDeviceSoundVolume() {
+    if (AD) return AD->GetSoundVolume();
+    if (TGNullAudioSink* Null = NullAudio()) return Null->GetSoundVolume();
+    return 100;
+}
+
+TGVolume GetDeviceMusicVolume() {
+    if (AD) return AD->GetMusicVolume();
+    if (TGNullAudioSink* Null = NullAudio()) return Null->GetMusicVolume();
+    return 100;
+}
+
+void SetDeviceSoundVolume(TGVolume Value) {
+    if (IGAudioSink* Sink = AudioSink()) Sink->SetSoundVolume(ClampVolume(Value));
+}
+
+void SetDeviceMusicVolume(TGVolume Value) {
+    if (IGAudioSink* Sink = AudioSink()) Sink->SetMusicVolume(ClampVolume(Value));
+}
+
+void ApplyOptions() {
+    if (!CurrentPlayer) return;
+    const TBriefPlayerInfo& Brief = *CurrentPlayer->GetBriefInfo();
+    SetDeviceFullScreen(Brief.FullScreenMode);
+    SetDeviceSoundVolume(Brief.SoundVolume);
+    SetDeviceMusicVolume(Brief.MusicVolume);
+}
+
+// --- TOptionsWindow ---------------------------------------------------------------------------
+
+TOptionsWindow::TOptionsWindow(TGObject* AOwner) : TFadeWindow(AOwner) {
+    auto* Template = dynamic_cast<TGWindow*>(App->GetResource("OptionsWindow.win"));
+    if (!Template) throw Error("\"OptionsWindow.win\" is not a window");
+    LoadFromTemplate(Template);
+    for (const char* Page : CPages)
+        GetWidget(Page);
+
+    Required<TGButton>(*this, "OptionsPageLeft\\BtnOk")->OnClick = [this](TGWidget*) { BtnOkClick(); };
+    Required<TGButton>(*this, "OptionsPageLeft\\BtnCancel")->OnClick = [this](TGWidget*) {
+        BtnCancelClick();
+    };
+    Required<TGButton>(*this, "CreditsPageLeft\\BtnDone")->OnClick = [this](TGWidget*) { ShowOptions(); };
+    Required<TGButton>(*this, "OptionsPageRight\\BtnCredits")->OnClick = [this](TGWidget*) { ShowCredits(); };
+
+    FInitialIsFullScreen = GetDeviceFullScreen();
+    FInitialSoundVolume = GetDeviceSoundVolume();
+    FInitialMusicVolume = GetDeviceMusicVolume();
+
+    FFullScreen = Required<TGCheckBox>(*this, "OptionsPageRight\\CBFullScreen");
+    FFullScreen->SetChecked(FInitialIsFullScreen);
+    // The click has toggled the box already: the device follows it, and the update puts the box
+    // back when the device could not change its mode.
+    FFullScreen->OnClick = [this](TGWidget*) { SetDeviceFullScreen(FFullScreen->GetChecked()); };
+
+    FSound = BindVolume("OptionsPageRight\\Sound", 1);
+    FMusic = BindVolume("OptionsPageRight\\Music", 2);
+    FSound.Fill->SetPosition(float(FInitialSoundVolume));
+    FMusic.Fill->SetPosition(float(FInitialMusicVolume));
+    RefreshBarPosition(FSound.Fill, FSound.Slider);
+    RefreshBarPosition(FMusic.Fill, FMusic.Slider);
+}
+
+TOptionsWindow::TVolumeControls TOptionsWindow::BindVolume(const char* Group, int Which) {
+    const std::string Path = std::string(Group) + "\\";
+    TVolumeControls Controls;
+    Controls.Fill = Required<TGProgressBar>(*this, Path + "Fill");
+    Controls.Slider = Required<TGButton>(*this, Path + "BtnSlider");
+    Controls.Dec = Required<TGButton>(*this, Path + "BtnDec");
+    Controls.Inc = Required<TGButton>(*this, Path + "BtnInc");
+    Controls.Slider->OnMouseDown = [this, Which](TGMouseButton Button) { SliderMouseDown(Which, Button); };
+    return Controls;
+}
+
+float TOptionsWindow::SliderLeft(float BarLeft, float BarWidth, float SliderWidth, float Position) {
+    return (BarWidth + 14 - SliderWidth) * Position * 0.01f + BarLeft - 5;
+}
+
+TGVolume TOptionsWindow::DraggedVolume(TGVolume Volume, float Shift, float BarWidth, float SliderWidth) {
+    const float Track = BarWidth + 14 - SliderWidth;
+    if (!(Track > 0)) return ClampVolume(Volume);
+    return ClampVolume(std::llround(double(Volume) + double(Shift) * 100.0 / double(Track)));
+}
+
+void TOptionsWindow::RefreshBarPosition(TGProgressBar* Bar, TGButton* Slider) {
+    Slider->SetLeft(SliderLeft(Bar->GetLeft(), Bar->GetWidth(), Slider->GetWidth(), Bar->GetPosition()));
+}
+
+void TOptionsWindow::SliderMouseDown(int Which, TGMouseButton Button) {
+    if (Button != mbLeft || !App) return;
+    const TGButton* Slider = Which == 1 ? FSound.Slider : FMusic.Slider;
+    // The grip is kept in screen units: the slider's parents may be placed anywhere.
+    const TGRectFloat Rect = Slider->GetScreenRect();
+    const TGPoint Mouse = App->GetMousePos();
+    FCursorPos = {Mouse.X - std::int32_t(std::lround(Rect.Left)),
+                  Mouse.Y - std::int32_t(std::lround(Rect.Top))};
+    FState = Which;
+}
+
+void TOptionsWindow::Update(float Interval) {
+    TFadeWindow::Update(Interval);
+    FFullScreen->SetChecked(GetDeviceFullScreen());
+
+    if (FState != 0) {
+        if (App && (App->GetButtons() & MouseButtonBit(mbLeft))) {
+            const TVolumeControls& Controls = FState == 1 ? FSound : FMusic;
+            const float Shift = float(App->GetMousePos().X) -
+                                float(std::lround(Controls.Slider->GetScreenRect().Left)) -
+                                float(FCursorPos.X);
+            if (FState == 1)
+                SetDeviceSoundVolume(DraggedVolume(GetDeviceSoundVolume(), Shift, Controls.Fill->GetWidth(),
+                                                   Controls.Slider->GetWidth()));
+            else
+                SetDeviceMusicVolume(DraggedVolume(GetDeviceMusicVolume(), Shift, Controls.Fill->GetWidth(),
+                                                   Controls.Slider->GetWidth()));
+        } else {
+            FState = 0;
+        }
+    }
+
+    auto Step = [](const TVolumeControls& Controls) {
+        int Delta = 0;
+        if (Controls.Dec->GetButtonState() == bsDown) --Delta;
+        if (Controls.Inc->GetButtonState() == bsDown) ++Delta;
+        return Delta;
+    };
+    if (const int Delta = Step(FSound)) SetDeviceSoundVolume(GetDeviceSoundVolume() + Delta);
+    if (const int Delta = Step(FMusic)) SetDeviceMusicVolume(GetDeviceMusicVolume() + Delta);
+
+    FSound.Fill->SetPosition(float(GetDeviceSoundVolume()));
+    FMusic.Fill->SetPosition(float(GetDeviceMusicVolume()));
+    RefreshBarPosition(FSound.Fill, FSound.Slider);
+    RefreshBarPosition(FMusic.Fill, FMusic.Slider);
+
+    if (!FMovingTo.empty() && std::all_of(std::begin(CPages), std::end(CPages), [this](const char* Page) {
+            return GetWidget(Page)->GetState() == wsDefault;
+        })) {
+        const std::string Other = FMovingTo == "Options" ? "Credits" : "Options";
+        GetWidget(Other + "PageLeft")->SetVisible(false);
+        GetWidget(Other + "PageRight")->SetVisible(false);
+        GetWidget(FMovingTo + "PageLeft")->Show();
+        GetWidget(FMovingTo + "PageRight")->Show();
+        FMovingTo.clear();
+    }
+}
+
+void TOptionsWindow::TurnTo(const char* Pair, const char* HiddenPage, const char* Below) {
+    // A turn already under way finishes first.
+    if (!FMovingTo.empty()) return;
+    TGWidget* Hidden = GetWidget(HiddenPage);
+    TGWidget* Other = GetWidget(Below);
+    // The turning page lies on top of its neighbour while it turns.
+    const int HiddenIndex = IndexOf(Hidden);
+    const int OtherIndex = IndexOf(Other);
+    if (HiddenIndex < OtherIndex) Move(HiddenIndex, OtherIndex);
+    Hidden->Hide();
+    FMovingTo = Pair;
+}
+
+void TOptionsWindow::ShowCredits() {
+    if (!GetWidget("OptionsPageRight")->GetVisible()) return;
+    TurnTo("Credits", "OptionsPageRight", "OptionsPageLeft");
+}
+
+void TOptionsWindow::ShowOptions() {
+    if (!GetWidget("CreditsPageLeft")->GetVisible()) return;
+    TurnTo("Options", "CreditsPageLeft", "CreditsPageRight");
+}
+
+void TOptionsWindow::BtnOkClick() {
+    if (CurrentPlayer) {
+        const bool FullScreen = GetDeviceFullScreen();
+        const TGVolume Sound = GetDeviceSoundVolume();
+        const TGVolume Music = GetDeviceMusicVolume();
+        CurrentPlayer->GetStatistics()->RegisterOptionsChange(
+            FInitialIsFullScreen, FullScreen, FInitialSoundVolume, Sound, FInitialMusicVolume, Music);
+        TBriefPlayerInfo* Brief = CurrentPlayer->GetBriefInfo();
+        Brief->SoundVolume = Sound;
+        Brief->MusicVolume = Music;
+        Brief->FullScreenMode = FullScreen;
+        CurrentPlayer->SaveBriefInfo();
+    }
+    Close();
+}
+
+void TOptionsWindow::BtnCancelClick() {
+    SetDeviceFullScreen(FInitialIsFullScreen);
+    SetDeviceSoundVolume(FInitialSoundVolume);
+    SetDeviceMusicVolume(FInitialMusicVolume);
+    Close();
+}
+
+void TOptionsWindow::Close() {
+    FState = 0;
+    for (const char* Page : CPages)
+        RemoveEffects(GetWidget(Page));
+    Hide();
+}
