@@ -214,6 +214,8 @@ TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
     } catch (...) {
         FServices.reset();
         GameScreen = nullptr;
+        // The copied widgets go while the window is still whole.
+        Clear();
         throw;
     }
 }

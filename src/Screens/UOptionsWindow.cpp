@@ -97,6 +97,17 @@ TOptionsWindow::TOptionsWindow(TGObject* AOwner) : TFadeWindow(AOwner) {
     auto* Template = dynamic_cast<TGWindow*>(App->GetResource("OptionsWindow.win"));
     if (!Template) throw Error("\"OptionsWindow.win\" is not a window");
     LoadFromTemplate(Template);
+    try {
+        BindWidgets();
+    } catch (...) {
+        // The copied widgets go while the window is still whole: freed with a window already
+        // taken apart, they would reach into it.
+        Clear();
+        throw;
+    }
+}
+
+void TOptionsWindow::BindWidgets() {
     for (const char* Page : CPages)
         GetWidget(Page);
 

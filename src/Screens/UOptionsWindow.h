@@ -75,6 +75,8 @@ class TOptionsWindow : public TFadeWindow {
     TGVolume GetInitialMusicVolume() const { return FInitialMusicVolume; }
 
 private:
+    // Binds the copied template's widgets; raises naming a missing one.
+    void BindWidgets();
     struct TVolumeControls {
         TGProgressBar* Fill = nullptr;
         TGButton* Slider = nullptr;

@@ -106,7 +106,11 @@ TSpeechBubbleDialog::TSpeechBubbleDialog(TGObject* AOwner) : TFadeWindow(AOwner)
     if (!Template) throw Error("\"SpeechBubbleDialog.win\" is not a window");
     LoadFromTemplate(Template);
     FTextLabel = Optional<TGLabel>(this, "TextLabel");
-    if (!FTextLabel) throw Error("\"SpeechBubbleDialog.win\" has no label \"TextLabel\"");
+    if (!FTextLabel) {
+        // The copied widgets go while the window is still whole.
+        Clear();
+        throw Error("\"SpeechBubbleDialog.win\" has no label \"TextLabel\"");
+    }
     SetAllowMouse(true);
     SetVisible(false);
     FWinState = gwsShowing;
