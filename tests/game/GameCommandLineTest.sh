@@ -15,6 +15,12 @@ cleanup() {
 }
 trap cleanup EXIT
 export GLOAMWICK_DATA_HOME=$home
+# Under AddressSanitizer these runs of the whole program leave the leak check out: LeakSanitizer's
+# own thread tracer crashes on a dynamic TLS block of a library loaded at run time ("Tracer caught
+# signal 11") before it reports anything, depending on the memory layout of the run (the working
+# folder's name is enough to change it). Every other sanitizer check stays on, and the game's
+# in-process tests (the game screen stood up with its profile) keep the leak check.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 app_data="$home/Hollowmere Works/Gloamwick - Tarrow Affair/1.00"
 lock="$app_data/Instance.lock"
 
@@ -122,11 +128,6 @@ data-errors)
     sed -i "$edit" "$home/$name/$window"
     cmp -s "$data/$window" "$home/$name/$window" && fail "$name: the edit changed nothing"
     local expected="^gloamwick: win\\\\SplashScreen\\.win:$line: $message\$"
-    # Under AddressSanitizer the leak check is left out of these runs: when a profile exists and
-    # a window falls back to its stub, LeakSanitizer's own thread tracer crashes on a dynamic TLS
-    # block of a library loaded at run time ("Tracer caught signal 11"), before it reports
-    # anything. The other runs of the game keep the leak check.
-    local -x ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
     GLOAMWICK_DATA_HOME="$home/home-$name" "$game" --data "$home/$name" --headless --strict --frames 30 \
       >"$home/$name.out" 2>"$home/$name.err"
     code=$?
