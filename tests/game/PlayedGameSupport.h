@@ -6,6 +6,11 @@
 #include "UGameScreen.h"
 #include "UGameStart.h"
 
+// The score element the game screen reads from "Misc.cfg", for test data that plays a location.
+inline const char* const PlayedGameScoreMode =
+    "<ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\" ItemScoreMax=\"120\" "
+    "ItemScoreMin=\"20\" ItemScoreTime=\"25\" ComboTime=\"3\"/>";
+
 class TPlayedGame {
 public:
     TPlayedGame() = default;

@@ -261,10 +261,8 @@ protected:
             R"(<Widget Name="GameScreen" ClassName="TGWindow" Left="0" Top="0" Width="800" Height="600">
   <Widget Name="GameInterface" ClassName="TGWidget" Left="0" Top="500" Width="800" Height="100"/>
 </Widget>)");
-        Env.Root.Put(
-            "data/Resources/cfg/Misc.cfg",
-            "<Misc Fullscreen=\"False\"><ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\" "
-            "ItemScoreMax=\"120\" ItemScoreMin=\"20\" ItemScoreTime=\"25\" ComboTime=\"3\"/></Misc>");
+        Env.Root.Put("data/Resources/cfg/Misc.cfg",
+                     std::string("<Misc Fullscreen=\"False\">") + PlayedGameScoreMode + "</Misc>");
         Env.Root.Put("data/Resources/Dictionary.csv", "Key;ENG\n");
         Env.Root.Put("data/Resources/cfg/FlyingAni.cfg", "<Flying/>"); // the lamp stays where it lies
         Env.Root.Put("data/Resources/loc/Location_01_01.loc",

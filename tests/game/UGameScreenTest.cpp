@@ -113,10 +113,8 @@ class GameScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Env.Root.Put("data/Resources/win/GameScreen.win", WindowXML);
-        Env.Root.Put(
-            "data/Resources/cfg/Misc.cfg",
-            "<Misc Fullscreen=\"False\"><ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\" "
-            "ItemScoreMax=\"120\" ItemScoreMin=\"20\" ItemScoreTime=\"25\" ComboTime=\"3\"/></Misc>");
+        Env.Root.Put("data/Resources/cfg/Misc.cfg",
+                     std::string("<Misc Fullscreen=\"False\">") + PlayedGameScoreMode + "</Misc>");
         Env.Root.Put("data/Resources/win/SpeechBubbleDialog.win", BubbleXML);
         Env.Root.Put("data/Resources/Dictionary.csv", "Key;ENG\n%d of %d found;%d of %d found\n");
         Env.Root.Put("data/Resources/loc/Location_01_01.loc",

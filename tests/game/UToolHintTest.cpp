@@ -84,13 +84,10 @@ protected:
         ASSERT_GT(BigDelay, ShortDelay + 0.5f);
 
         Env.Root.Put("data/Resources/win/GameScreen.win", WindowXML);
-        Env.Root.Put(
-            "data/Resources/cfg/Misc.cfg",
-            "<Misc Fullscreen=\"False\"><ScoreMode HintScore=\"150\" ComboScore=\"80\" CoinScore=\"40\" "
-            "ItemScoreMax=\"120\" ItemScoreMin=\"20\" ItemScoreTime=\"25\" ComboTime=\"3\"/>"
-            "<ToolTip ShortDelay=\"" +
-                DemoTip->GetStrAttr("ShortDelay") + "\" BigDelay=\"" + DemoTip->GetStrAttr("BigDelay") +
-                "\">" + Tips + "</ToolTip></Misc>");
+        Env.Root.Put("data/Resources/cfg/Misc.cfg",
+                     std::string("<Misc Fullscreen=\"False\">") + PlayedGameScoreMode +
+                         "<ToolTip ShortDelay=\"" + DemoTip->GetStrAttr("ShortDelay") + "\" BigDelay=\"" +
+                         DemoTip->GetStrAttr("BigDelay") + "\">" + Tips + "</ToolTip></Misc>");
         Env.Root.Put("data/Resources/Dictionary.csv", "Key;ENG\n");
         Env.Root.Put("data/Resources/loc/Location_01_01.loc",
                      "<Location Class=\"TLocation\" Name=\"Location_01_01\" ItemsPageCount=\"1\"/>");
