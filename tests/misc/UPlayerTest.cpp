@@ -175,6 +175,65 @@ TEST_F(PlayerTest, TheProfileSavedLastIsChosenAndEqualTimesKeepTheListOrder) {
     EXPECT_THROW(Data->SelectPlayer(3), Exception);
 }
 
+TEST_F(PlayerTest, TheChosenProfileAndItsOptionsSurviveARestart) {
+    PutProfile("Profile01.plr", "Ann", 1, 5);
+    PutProfile("Profile02.plr", "Bob", 2, 1);
+    Data->Initialize();
+    ASSERT_EQ(Data->GetCurrentPlayer()->GetName(), "Ann");
+    // Chosen, its volumes changed and kept, then the program dies without its orderly exit.
+    Data->SelectPlayer(1);
+    TPlayer* Bob = Data->GetCurrentPlayer();
+    Bob->GetBriefInfo()->SoundVolume = 7;
+    Bob->GetBriefInfo()->MusicVolume = 93;
+    ASSERT_TRUE(Bob->SaveBriefInfo());
+    NewWorld();
+    Data->Initialize();
+    ASSERT_EQ(Data->GetCurrentPlayer()->GetName(), "Bob");
+    EXPECT_EQ(Data->GetCurrentPlayer()->GetBriefInfo()->SoundVolume, 7);
+    EXPECT_EQ(Data->GetCurrentPlayer()->GetBriefInfo()->MusicVolume, 93);
+    // Choosing alone (no other save) is enough too.
+    Data->SelectPlayer(0);
+    NewWorld();
+    Data->Initialize();
+    EXPECT_EQ(Data->GetCurrentPlayer()->GetName(), "Ann");
+}
+
+TEST_F(PlayerTest, AVolumeOutsideItsRangeIsBroughtIntoItWithAMessage) {
+    struct TCase {
+        const char* Music;
+        const char* Sound;
+        int ExpectedMusic, ExpectedSound;
+        std::size_t Messages;
+    };
+    for (const TCase& Case : {TCase{"150", "-3", 100, 0, 2}, TCase{"0", "100", 0, 100, 0},
+                              TCase{"2147483647", "55", 100, 55, 1}}) {
+        SCOPED_TRACE(std::string(Case.Music) + "/" + Case.Sound);
+        Services.Problems.clear();
+        TProfileEntries Entries;
+        Entries["Brief.cfg"] = std::string("<BriefPlayerInfo PlayerName=\"Ann\" CreationTime=\"") +
+                               TBaseBriefPlayerInfo::TimeToText(1) + "\" SavingTime=\"" +
+                               TBaseBriefPlayerInfo::TimeToText(1) +
+                               "\" LocationURL=\"Location_01_02.loc\" MusicVolume=\"" + Case.Music +
+                               "\" SoundVolume=\"" + Case.Sound + "\" FullScreenMode=\"True\"/>";
+        Store.Write(Path("Profile01.plr"), Entries);
+        NewWorld();
+        Data->Initialize();
+        // The profile stays on the list, whole: what follows the bad volume was read too.
+        ASSERT_EQ(Data->GetCount(), 1);
+        const TBriefPlayerInfo* Brief = Data->GetCurrentPlayer()->GetBriefInfo();
+        EXPECT_EQ(Brief->MusicVolume, Case.ExpectedMusic);
+        EXPECT_EQ(Brief->SoundVolume, Case.ExpectedSound);
+        EXPECT_TRUE(Brief->FullScreenMode);
+        EXPECT_EQ(Data->GetCurrentPlayer()->GetLocationURL(), "Location_01_02.loc");
+        ASSERT_EQ(Services.Problems.size(), Case.Messages);
+        if (Case.Messages > 0) {
+            EXPECT_NE(Services.Problems[0].find("Profile01.plr: MusicVolume"), std::string::npos)
+                << Services.Problems[0];
+        }
+    }
+    EXPECT_NE(Services.Problems[0].find("2147483647 is outside 0..100: 100 is used"), std::string::npos);
+}
+
 TEST_F(PlayerTest, ThePendingLocationBecomesTheLocation) {
     PutProfile("Profile01.plr", "Ann", 1, 1, "PendingLocationURL=\"Location_01_02.loc\"");
     PutProfile("Profile02.plr", "Bob", 2, 0.5);

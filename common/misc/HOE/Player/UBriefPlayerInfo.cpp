@@ -5,6 +5,7 @@
 #include "UGXMLNode.h"
 #include "UPlayerStatistics.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <ctime>
@@ -37,10 +38,13 @@ void TBaseBriefPlayerInfo::LoadFromXML(const TGXMLNode& Node) {
     SavingTime = TextToTime(Node.GetStrAttr("SavingTime"));
     ProfilePlayed = Node.GetBoolAttrDef("ProfilePlayed", false);
     LocationURL = Node.GetStrAttr("LocationURL");
-    const auto Volume = [&Node](const char* Name) {
+    LoadNotes.clear();
+    const auto Volume = [this, &Node](const char* Name) {
         const int Value = Node.GetIntAttr(Name);
-        if (Value < 0 || Value > 100) throw Error(Format("%s %d is outside 0..100", Name, Value));
-        return Value;
+        const int Clamped = std::clamp(Value, 0, 100);
+        if (Clamped != Value)
+            LoadNotes.push_back(Format("%s %d is outside 0..100: %d is used", Name, Value, Clamped));
+        return Clamped;
     };
     MusicVolume = Volume("MusicVolume");
     SoundVolume = Volume("SoundVolume");

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TGXMLNode;
 class TPlayerStatistics;
@@ -32,9 +33,13 @@ class TBaseBriefPlayerInfo : public TGObject {
     bool FullScreenMode = false;
 
     // Reads the attributes of a "BriefPlayerInfo" element. "MusicVolume", "SoundVolume" and
-    // "FullScreenMode" are required; a volume outside 0..100 is the generic error. The fields read
-    // before a failure keep their new values.
+    // "FullScreenMode" are required. A volume outside 0..100 (a damaged or hand-edited profile) is
+    // brought into range and noted in LoadNotes, so that the profile stays playable. The fields
+    // read before a failure keep their new values.
     virtual void LoadFromXML(const TGXMLNode& Node);
+    // What the last load had to repair, one line each, for the player to read; empty when the
+    // brief information was sound.
+    std::vector<std::string> LoadNotes;
     // A new "BriefPlayerInfo" element. "SavingTime" is SavingTime and "FullScreenMode" is
     // FullScreenMode: the caller sets both to the moment and the screen mode it saves.
     virtual TGPtr<TGXMLNode> SaveToXML() const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <utility>
 
 TGameData* GameData = nullptr;
 
@@ -86,6 +87,12 @@ void TGameData::Initialize() {
                 // A profile whose first save was cut short has nothing to show.
                 if (!FStore.GetFiles().Exists(File)) continue;
                 FPlayers.push_back(TPlayer::CreateFromProfile(this, File, FStore));
+                for (const std::string& Note :
+                     std::exchange(FPlayers.back()->GetBriefInfo()->LoadNotes, {})) {
+                    const std::string Message = Format("Profile %s: %s", Name.c_str(), Note.c_str());
+                    FRecoveryMessages.push_back(Message);
+                    Services.ShowProfileProblem(Message);
+                }
             } catch (const std::exception& E) {
                 if (Told) continue;
                 const std::string Message =
@@ -155,6 +162,9 @@ void TGameData::DeletePlayer(int Index) {
 void TGameData::SelectPlayer(int Index) {
     ThrowIfOutOfBounds(Index);
     SetCurrentPlayerIndex(Index);
+    // The profile saved last is the one the next start picks: the choice survives even a run
+    // that never reaches its orderly exit.
+    if (TPlayer* Player = GetCurrentPlayer()) Player->SaveBriefInfo();
 }
 
 void TGameData::SetCurrentPlayerIndex(int Index) {

@@ -25,9 +25,9 @@ class TGameData : public TGObject {
 
     // Reads the profile list (unless the switch "NoLoadProfile" is on): every "profile*.plr" of the
     // profiles folder (letter case ignored), repaired first where a save was cut short; a file
-    // that cannot be read is reported and left out. Sorted by creation time. Starts the
-    // background loading. Without any profile one named "Player" is made (DefaultProfile). The
-    // profile saved last becomes current (the first of equal times).
+    // that cannot be read is reported and left out; a repaired brief information is reported. Sorted by
+    // creation time. Starts the background loading. Without any profile one named "Player" is made
+    // (DefaultProfile). The profile saved last becomes current (the first of equal times).
     void Initialize();
 
     // A new profile, saved at once and added to the list ("Player must have a name" for an empty
@@ -36,7 +36,8 @@ class TGameData : public TGObject {
     // Deletes the profile file and the profile ("Index out of bounds"). Deleting the current one
     // leaves no current profile; one before it moves the current index down by one.
     void DeletePlayer(int Index);
-    // "Index out of bounds", else SetCurrentPlayerIndex.
+    // "Index out of bounds", else SetCurrentPlayerIndex; the chosen profile's brief information
+    // is saved, so that the next start picks it again.
     void SelectPlayer(int Index);
     // "GameScreen object must be freed" while a game screen exists; otherwise makes the profile at
     // Index current (CurrentPlayer, the statistics' play time) and applies its options.
