@@ -1,5 +1,7 @@
 #include "UGameScreen.h"
 
+#include "ULeaveGameAid.h"
+
 #include "UBookPageAnimator.h"
 #include "UClickSequenceChecker.h"
 #include "UCursorHelper.h"
@@ -29,6 +31,7 @@
 #include "UGoalStack.h"
 #include "UInventory.h"
 #include "UInventoryHelper.h"
+#include "ULeaveGameAid.h"
 #include "ULocItemsDistribution.h"
 #include "ULocItemsPage.h"
 #include "ULocation.h"
@@ -156,7 +159,7 @@ int SlotAt(TGWidget* Root, TGPoint P, bool TwoPages) {
 TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
     : TBaseGameScreen(AOwner), GameFlags(Flags), FRaven(new TRavenAid()), FLamp(new TLampAid()),
       FPocketWatch(new TPocketWatchAid()), FClickChecker(new TClickCheckerAid()), FCursor(new TFrameAid()),
-      FToolHint(new TFrameAid()), FParticles(new TFrameAid()), FWindows(new TScreenWindowsAid()) {
+      FToolHint(new TFrameAid()), FParticles(new TFrameAid()), FWindows(new TLeaveGameAid(*this)) {
     if (GameScreen) throw Error("GameScreen object already exists");
     if (!CurrentPlayer || !CurrentPlayer->GetIsLoaded())
         throw Error("The game screen needs a loaded profile");
