@@ -12,10 +12,17 @@ TConfirmationWindow::TConfirmationWindow(TGObject* AOwner) : TFadeWindow(AOwner)
     auto* Template = dynamic_cast<TGWindow*>(App->GetResource("Confirmation.win"));
     if (!Template) throw Error("\"Confirmation.win\" is not a window");
     LoadFromTemplate(Template);
-    GetLabel("Win\\Text")->SetData(ConfirmText);
-    GetLabel("Win\\Title")->SetData(ConfirmTitle);
-    GetButton("Win\\BtnYes")->OnClick = [this](TGWidget*) { Answer(true); };
-    GetButton("Win\\BtnNo")->OnClick = [this](TGWidget*) { Answer(false); };
+    RequireWidget<TGLabel>("Win\\Text")->SetData(ConfirmText);
+    RequireWidget<TGLabel>("Win\\Title")->SetData(ConfirmTitle);
+    RequireWidget<TGButton>("Win\\BtnYes")->OnClick = [this](TGWidget*) { Answer(true); };
+    TGButton* No = RequireWidget<TGButton>("Win\\BtnNo");
+    No->OnClick = [this](TGWidget*) { Answer(false); };
+    OnEscape = [this, No] {
+        if (!PressWidget(No)) Answer(false);
+    };
+    // The questions asked here may cost the player something (a profile, the game played so far):
+    // the keyboard starts on the answer that keeps it.
+    if (No->GetAllowFocus() && !IsStandIn(No)) SetFocusedWidget(No);
 }
 
 void TConfirmationWindow::Answer(bool Yes) {

@@ -15,7 +15,9 @@ class TConfirmationWindow : public TFadeWindow {
     TG_CLASS(TConfirmationWindow, TFadeWindow)
     // Copies "Confirmation.win" and shows ConfirmTitle in "Win\Title" and ConfirmText in
     // "Win\Text" (both translated); "Win\BtnYes" and "Win\BtnNo" answer and hide the window.
-    // Raises when the template or one of those widgets is missing.
+    // Escape answers no (pressing "Win\BtnNo"), and the keyboard focus starts on "no". Raises
+    // when the template is missing; a widget missing from it is a data error (the window works on
+    // without it).
     explicit TConfirmationWindow(TGObject* AOwner = nullptr);
 
     // IsYes becomes the answer and the window hides.

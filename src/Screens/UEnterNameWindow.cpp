@@ -54,17 +54,18 @@ TEnterNameWindow::TEnterNameWindow(TGObject* AOwner, TGWidget* ASelectProfileWin
     auto* Template = dynamic_cast<TGWindow*>(App->GetResource("EnterNameWindow.win"));
     if (!Template) throw Error("\"EnterNameWindow.win\" is not a window");
     LoadFromTemplate(Template);
-    FOk = GetButton("Book\\BtnOk");
-    FCancel = GetButton("Book\\BtnCancel");
-    FProfileExists = GetWidget("Book\\ProfileExists");
-    FName = dynamic_cast<TGEditBox*>(GetWidget("Book\\EBName"));
-    if (!FName) throw Error("\"Book\\EBName\" is not an edit box");
+    FOk = RequireWidget<TGButton>("Book\\BtnOk");
+    FCancel = RequireWidget<TGButton>("Book\\BtnCancel");
+    FProfileExists = RequireWidget<TGWidget>("Book\\ProfileExists");
+    FName = RequireWidget<TGEditBox>("Book\\EBName");
     FOk->OnClick = [this](TGWidget*) { BtnOkClick(); };
     FCancel->OnClick = [this](TGWidget*) { BtnCancelClick(); };
     FCancel->SetVisible(GameData && GameData->GetCount() > 0);
     FProfileExists->SetVisible(false);
     FName->SetData("");
     FName->OnKeyPress = [this](char16_t& Key, bool& Accept) { EBNameKeyPress(Key, Accept); };
+    // Cancel as it stands: hidden while no profile exists, and then Escape does nothing.
+    OnEscape = [this] { PressWidget(FCancel); };
     RefreshOk();
 }
 
@@ -91,7 +92,7 @@ void TEnterNameWindow::Update(float Interval) {
     RefreshOk();
     if (!FInitialized && GetState() == wsDefault) {
         FInitialized = true;
-        SetFocusedWidget(FName);
+        if (!IsStandIn(FName)) SetFocusedWidget(FName);
     }
 }
 
@@ -110,13 +111,14 @@ void TEnterNameWindow::BtnCancelClick() {
 }
 
 void TEnterNameWindow::KeyDown(std::uint8_t Key) {
-    if (Key == CVkReturn) {
-        if (FOk->GetEnabled()) BtnOkClick();
-    } else if (Key == CVkEscape) {
-        if (FCancel->GetEnabled() && FCancel->GetVisible()) BtnCancelClick();
-    } else {
+    // On a focused button Enter presses that button (the window's keyboard handling); typing in
+    // the name box it means OK.
+    const TGWidget* Focused = GetFocusedWidget();
+    if (Key == CVkReturn && !dynamic_cast<const TGButton*>(Focused) &&
+        !dynamic_cast<const TGCheckBox*>(Focused))
+        PressWidget(FOk);
+    else
         TFadeWindow::KeyDown(Key);
-    }
 }
 
 bool ShowEnterNameDialog(TGWidget* SelectProfileWindow, std::string& Name) {

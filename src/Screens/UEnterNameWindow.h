@@ -16,7 +16,8 @@ class TEnterNameWindow : public TFadeWindow {
     // Copies "EnterNameWindow.win" with an empty name. Cancel is offered only while some profile
     // exists: a player who has none must name one. ASelectProfileWindow (may be null) is made
     // invisible at once when OK takes the name, so that it does not show through while this
-    // window goes. Raises when the template or one of its widgets is missing.
+    // window goes. Raises when the template is missing; a widget missing from it is a data error
+    // (the window works on without it). Escape presses Cancel while it is visible and enabled.
     explicit TEnterNameWindow(TGObject* AOwner = nullptr, TGWidget* ASelectProfileWindow = nullptr);
 
     // The longest name, in characters.
@@ -37,7 +38,8 @@ class TEnterNameWindow : public TFadeWindow {
     // OK is enabled exactly while the name is new and not empty, and the note shows exactly while
     // it is taken; the edit box gets the focus once the window stands.
     void Update(float Interval) override;
-    // Enter presses OK and Escape Cancel, each while its button is usable.
+    // Enter presses OK while it is enabled, unless the keyboard focus is on a button, which Enter
+    // then presses; the other keys as in every window.
     void KeyDown(std::uint8_t Key) override;
     // The window asking stays visible beneath it.
     bool CoversEntireScreen() const override { return false; }

@@ -40,15 +40,6 @@ void RemoveEffects(TGWidget* Page) {
     }
 }
 
-// A widget the window cannot work without: "Widget ... not found" when the template lacks it,
-// EInvalidCast when it is of another class.
-template <typename T> T* Required(const TGWindow& Window, const std::string& Path) {
-    TGWidget* Widget = Window.GetWidget(Path);
-    if (auto* Typed = dynamic_cast<T*>(Widget)) return Typed;
-    throw EInvalidCast(std::string("Invalid class typecast: ") + Widget->ClassName() + " to " +
-                       T::StaticClassName());
-}
-
 constexpr const char* CPages[] = {"OptionsPageLeft", "OptionsPageRight", "CreditsPageLeft",
                                   "CreditsPageRight"};
 
@@ -108,21 +99,24 @@ TOptionsWindow::TOptionsWindow(TGObject* AOwner) : TFadeWindow(AOwner) {
 }
 
 void TOptionsWindow::BindWidgets() {
-    for (const char* Page : CPages)
-        GetWidget(Page);
+    for (std::size_t I = 0; I < std::size(CPages); ++I)
+        FPages[I] = RequireWidget<TGWidget>(CPages[I]);
 
-    Required<TGButton>(*this, "OptionsPageLeft\\BtnOk")->OnClick = [this](TGWidget*) { BtnOkClick(); };
-    Required<TGButton>(*this, "OptionsPageLeft\\BtnCancel")->OnClick = [this](TGWidget*) {
-        BtnCancelClick();
+    RequireWidget<TGButton>("OptionsPageLeft\\BtnOk")->OnClick = [this](TGWidget*) { BtnOkClick(); };
+    TGButton* Cancel = RequireWidget<TGButton>("OptionsPageLeft\\BtnCancel");
+    Cancel->OnClick = [this](TGWidget*) { BtnCancelClick(); };
+    // Escape cancels, also on the credits pages, where the button is out of sight.
+    OnEscape = [this, Cancel] {
+        if (!PressWidget(Cancel)) BtnCancelClick();
     };
-    Required<TGButton>(*this, "CreditsPageLeft\\BtnDone")->OnClick = [this](TGWidget*) { ShowOptions(); };
-    Required<TGButton>(*this, "OptionsPageRight\\BtnCredits")->OnClick = [this](TGWidget*) { ShowCredits(); };
+    RequireWidget<TGButton>("CreditsPageLeft\\BtnDone")->OnClick = [this](TGWidget*) { ShowOptions(); };
+    RequireWidget<TGButton>("OptionsPageRight\\BtnCredits")->OnClick = [this](TGWidget*) { ShowCredits(); };
 
     FInitialIsFullScreen = GetDeviceFullScreen();
     FInitialSoundVolume = GetDeviceSoundVolume();
     FInitialMusicVolume = GetDeviceMusicVolume();
 
-    FFullScreen = Required<TGCheckBox>(*this, "OptionsPageRight\\CBFullScreen");
+    FFullScreen = RequireWidget<TGCheckBox>("OptionsPageRight\\CBFullScreen");
     FFullScreen->SetChecked(FInitialIsFullScreen);
     // The click has toggled the box already: the device follows it, and the update puts the box
     // back when the device could not change its mode.
@@ -139,10 +133,10 @@ void TOptionsWindow::BindWidgets() {
 TOptionsWindow::TVolumeControls TOptionsWindow::BindVolume(const char* Group, int Which) {
     const std::string Path = std::string(Group) + "\\";
     TVolumeControls Controls;
-    Controls.Fill = Required<TGProgressBar>(*this, Path + "Fill");
-    Controls.Slider = Required<TGButton>(*this, Path + "BtnSlider");
-    Controls.Dec = Required<TGButton>(*this, Path + "BtnDec");
-    Controls.Inc = Required<TGButton>(*this, Path + "BtnInc");
+    Controls.Fill = RequireWidget<TGProgressBar>(Path + "Fill");
+    Controls.Slider = RequireWidget<TGButton>(Path + "BtnSlider");
+    Controls.Dec = RequireWidget<TGButton>(Path + "BtnDec");
+    Controls.Inc = RequireWidget<TGButton>(Path + "BtnInc");
     Controls.Slider->OnMouseDown = [this, Which](TGMouseButton Button) { SliderMouseDown(Which, Button); };
     return Controls;
 }
@@ -207,38 +201,45 @@ void TOptionsWindow::Update(float Interval) {
     RefreshBarPosition(FSound.Fill, FSound.Slider);
     RefreshBarPosition(FMusic.Fill, FMusic.Slider);
 
-    if (!FMovingTo.empty() && std::all_of(std::begin(CPages), std::end(CPages), [this](const char* Page) {
-            return GetWidget(Page)->GetState() == wsDefault;
+    // A page the document lacks is never advanced: it does not hold the turn.
+    if (!FMovingTo.empty() && std::all_of(FPages.begin(), FPages.end(), [this](const TGWidget* Page) {
+            return IsStandIn(Page) || Page->GetState() == wsDefault;
         })) {
         const std::string Other = FMovingTo == "Options" ? "Credits" : "Options";
-        GetWidget(Other + "PageLeft")->SetVisible(false);
-        GetWidget(Other + "PageRight")->SetVisible(false);
-        GetWidget(FMovingTo + "PageLeft")->Show();
-        GetWidget(FMovingTo + "PageRight")->Show();
+        Page(Other + "PageLeft")->SetVisible(false);
+        Page(Other + "PageRight")->SetVisible(false);
+        Page(FMovingTo + "PageLeft")->Show();
+        Page(FMovingTo + "PageRight")->Show();
         FMovingTo.clear();
     }
+}
+
+TGWidget* TOptionsWindow::Page(const std::string& Name) const {
+    for (std::size_t I = 0; I < std::size(CPages); ++I)
+        if (Name == CPages[I]) return FPages[I];
+    throw Error(Format("No page \"%s\"", Name.c_str()));
 }
 
 void TOptionsWindow::TurnTo(const char* Pair, const char* HiddenPage, const char* Below) {
     // A turn already under way finishes first.
     if (!FMovingTo.empty()) return;
-    TGWidget* Hidden = GetWidget(HiddenPage);
-    TGWidget* Other = GetWidget(Below);
+    TGWidget* Hidden = Page(HiddenPage);
+    TGWidget* Other = Page(Below);
     // The turning page lies on top of its neighbour while it turns.
     const int HiddenIndex = IndexOf(Hidden);
     const int OtherIndex = IndexOf(Other);
-    if (HiddenIndex < OtherIndex) Move(HiddenIndex, OtherIndex);
+    if (HiddenIndex >= 0 && HiddenIndex < OtherIndex) Move(HiddenIndex, OtherIndex);
     Hidden->Hide();
     FMovingTo = Pair;
 }
 
 void TOptionsWindow::ShowCredits() {
-    if (!GetWidget("OptionsPageRight")->GetVisible()) return;
+    if (!Page("OptionsPageRight")->GetVisible()) return;
     TurnTo("Credits", "OptionsPageRight", "OptionsPageLeft");
 }
 
 void TOptionsWindow::ShowOptions() {
-    if (!GetWidget("CreditsPageLeft")->GetVisible()) return;
+    if (!Page("CreditsPageLeft")->GetVisible()) return;
     TurnTo("Options", "CreditsPageLeft", "CreditsPageRight");
 }
 
@@ -267,7 +268,7 @@ void TOptionsWindow::BtnCancelClick() {
 
 void TOptionsWindow::Close() {
     FState = 0;
-    for (const char* Page : CPages)
-        RemoveEffects(GetWidget(Page));
+    for (TGWidget* Page : FPages)
+        RemoveEffects(Page);
     Hide();
 }

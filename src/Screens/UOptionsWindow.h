@@ -16,6 +16,7 @@
 #include "UGMath.h"
 #include "UGSound.h"
 
+#include <array>
 #include <string>
 
 class TGButton;
@@ -39,8 +40,8 @@ void ApplyOptions();
 class TOptionsWindow : public TFadeWindow {
     TG_CLASS(TOptionsWindow, TFadeWindow)
     // Copies "OptionsWindow.win" and remembers the devices' settings as the ones to restore.
-    // Raises "Resource \"OptionsWindow.win\" not found" without it, and "Widget ... not found"
-    // when the template lacks one of the widgets the window works with.
+    // Raises "Resource \"OptionsWindow.win\" not found" without it; a widget the window works with
+    // that the template lacks is a data error (the window works on without it). Escape cancels.
     explicit TOptionsWindow(TGObject* AOwner = nullptr);
 
     // The fade, then: the check box follows the device, a held slider drags its volume, held
@@ -87,6 +88,8 @@ private:
     void TurnTo(const char* Pair, const char* HiddenPage, const char* Below);
     void RefreshBarPosition(TGProgressBar* Bar, TGButton* Slider);
     void Close();
+    // One of the four pages by its name.
+    TGWidget* Page(const std::string& Name) const;
 
     std::string FMovingTo;
     int FState = 0;
@@ -95,6 +98,8 @@ private:
     TGVolume FInitialSoundVolume = 100;
     TGVolume FInitialMusicVolume = 100;
 
+    // "OptionsPageLeft", "OptionsPageRight", "CreditsPageLeft", "CreditsPageRight".
+    std::array<TGWidget*, 4> FPages{};
     TGCheckBox* FFullScreen = nullptr;
     TVolumeControls FSound;
     TVolumeControls FMusic;

@@ -30,29 +30,42 @@ TSelectProfileWindow::TSelectProfileWindow(TGObject* AOwner) : TFadeWindow(AOwne
     Confirm = [](const std::string& Title, const std::string& Text) {
         return CreateShowAndFreeConfirmationWindow(Title, Text);
     };
-    GetButton("BtnOk")->OnClick = [this](TGWidget*) { BtnOkClick(); };
-    GetButton("BtnNew")->OnClick = [this](TGWidget*) { BtnNewClick(); };
-    GetButton("BtnDelete")->OnClick = [this](TGWidget*) { BtnDeleteClick(); };
+    FOk = RequireWidget<TGButton>("BtnOk");
+    FNew = RequireWidget<TGButton>("BtnNew");
+    FDelete = RequireWidget<TGButton>("BtnDelete");
+    FOk->OnClick = [this](TGWidget*) { BtnOkClick(); };
+    FNew->OnClick = [this](TGWidget*) { BtnNewClick(); };
+    FDelete->OnClick = [this](TGWidget*) { BtnDeleteClick(); };
     for (int I = 1; I <= MaxProfiles; ++I) {
-        TGButton* Button = GetButton(PlayerButtonName(I));
+        TGButton* Button = RequireWidget<TGButton>(PlayerButtonName(I));
         Button->OnClick = [this](TGWidget* Sender) { PlayerClick(Sender); };
-        GetWidget(PlayerButtonName(I) + "\\Selector");
+        FPlayers[std::size_t(I - 1)] = Button;
+        // A missing button has been named already; its marker goes with it unreported.
+        FSelectors[std::size_t(I - 1)] = IsStandIn(Button)
+                                             ? new TGWidget(this)
+                                             : RequireWidget<TGWidget>(PlayerButtonName(I) + "\\Selector");
     }
+    // Escape closes the window as "Play" does.
+    OnEscape = [this] {
+        if (!PressWidget(FOk)) BtnOkClick();
+    };
+    // Enter plays the profile marked as current.
+    if (FOk->GetAllowFocus() && !IsStandIn(FOk)) SetFocusedWidget(FOk);
     Refresh();
 }
 
 void TSelectProfileWindow::Refresh() {
     const int Count = GameData ? GameData->GetCount() : 0;
-    GetButton("BtnNew")->SetEnabled(Count < MaxProfiles);
-    GetButton("BtnDelete")->SetEnabled(true);
+    FNew->SetEnabled(Count < MaxProfiles);
+    FDelete->SetEnabled(true);
     const TPlayer* Current = GameData ? GameData->GetCurrentPlayer() : nullptr;
     for (int I = 1; I <= MaxProfiles; ++I) {
-        TGButton* Button = GetButton(PlayerButtonName(I));
+        TGButton* Button = FPlayers[std::size_t(I - 1)];
         Button->SetVisible(I <= Count);
         if (I > Count) continue;
         const TPlayer* Player = GameData->GetPlayer(I - 1);
         Button->SetCaption(Player->GetName());
-        Button->GetWidget("Selector")->SetVisible(Player == Current);
+        FSelectors[std::size_t(I - 1)]->SetVisible(Player == Current);
     }
 }
 
@@ -69,6 +82,9 @@ void TSelectProfileWindow::PlayerClick(TGWidget* Sender) {
 void TSelectProfileWindow::BtnNewClick() {
     std::string Name;
     if (!AskName(Name)) return;
+    // The name window gives only new, non-empty names; a name from elsewhere that is not makes no
+    // profile (an empty one would be refused with "Player must have a name").
+    if (Name.empty() || TEnterNameWindow::NameExists(Name) || !GameData) return;
     TPlayer* Player = GameData->CreateNewPlayer(Name);
     for (int I = 0; I < GameData->GetCount(); ++I)
         if (GameData->GetPlayer(I) == Player) GameData->SelectPlayer(I);

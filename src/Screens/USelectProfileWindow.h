@@ -5,13 +5,17 @@
 
 #include "UFadeWindow.h"
 
+#include <array>
 #include <functional>
 #include <string>
+
+class TGButton;
 
 class TSelectProfileWindow : public TFadeWindow {
     TG_CLASS(TSelectProfileWindow, TFadeWindow)
     // Copies "SelectProfileWindow.win" and shows the game data's profiles. Raises when the
-    // template or one of its buttons is missing.
+    // template is missing; a widget missing from it is a data error (the window works on without
+    // it). The keyboard focus starts on "BtnOk"; Escape closes the window as "BtnOk" does.
     explicit TSelectProfileWindow(TGObject* AOwner = nullptr);
 
     static constexpr int MaxProfiles = 5;
@@ -28,13 +32,21 @@ class TSelectProfileWindow : public TFadeWindow {
     void Refresh();
     // Sender is a "BtnPlayerNN" button: profile NN becomes current.
     void PlayerClick(TGWidget* Sender);
-    // Asks a name; a given one becomes a new current profile and the window hides.
+    // Asks a name; a given one becomes a new current profile and the window hides. An empty or
+    // taken name makes nothing.
     void BtnNewClick();
     // Asks, then deletes the current profile and makes the first one current; without any
     // profile left a new one is asked for at once.
     void BtnDeleteClick();
     // The current profile's volumes and screen mode are applied and the window hides.
     void BtnOkClick();
+
+private:
+    TGButton* FOk = nullptr;
+    TGButton* FNew = nullptr;
+    TGButton* FDelete = nullptr;
+    std::array<TGButton*, MaxProfiles> FPlayers{};
+    std::array<TGWidget*, MaxProfiles> FSelectors{};
 };
 
 // Shows the profile window modally; answers whether a new profile was made (so the intro is to

@@ -1,6 +1,7 @@
 // The widget tree: paths, geometry, hit tests, the window's input routing, show and hide, the
 // concrete widgets' states and the ".win" document form.
 #include "UGButton.h"
+#include "UGEditBox.h"
 #include "UGError.h"
 #include "UGLabel.h"
 #include "UGProgressBar.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,159 @@ TEST_F(WidgetTest, TabCyclesThroughVisibleEnabledFocusableWidgets) {
     EXPECT_EQ(Log.Text(), "Deep.Key65");
     Window->KeyDown(CVkTab);
     EXPECT_EQ(Window->GetFocusedWidget(), Only);
+}
+
+// Tab and Shift+Tab walk the focusable widgets both ways, wrapping, skipping what is hidden or
+// disabled; without a focus Shift+Tab starts from the last one.
+TEST_F(WidgetTest, ShiftTabCyclesTheFocusBackwards) {
+    auto* A = NewWidget<TGButton>(Window.get(), "A", 0, 0, 10, 10);
+    auto* Off = NewWidget<TGButton>(Window.get(), "Off", 0, 0, 10, 10);
+    auto* B = NewWidget<TGButton>(Window.get(), "B", 0, 0, 10, 10);
+    auto* Gone = NewWidget<TGButton>(Window.get(), "Gone", 0, 0, 10, 10);
+    auto* C = NewWidget<TGButton>(Window.get(), "C", 0, 0, 10, 10);
+    for (TGWidget* W : {A, Off, B, Gone, C})
+        W->SetAllowFocus(true);
+    Off->SetEnabled(false);
+    Gone->SetVisible(false);
+    struct {
+        bool Shift;
+        TGWidget* Focus;
+    } Steps[] = {{true, C}, {true, B}, {true, A}, {true, C}, {false, A}, {false, B}, {false, C}, {false, A}};
+    for (const auto& Step : Steps) {
+        if (Step.Shift) Window->KeyDown(CVkShift);
+        Window->KeyDown(CVkTab);
+        Window->KeyUp(CVkTab);
+        if (Step.Shift) Window->KeyUp(CVkShift);
+        EXPECT_EQ(Window->GetFocusedWidget(), Step.Focus) << Step.Focus->GetName() << " shift " << Step.Shift;
+    }
+}
+
+// Enter and Space press the focused button on their release, once however long the key was held;
+// the face shows the focus while the window is active, and the press while the key is held.
+TEST_F(WidgetTest, EnterAndSpacePressTheFocusedButtonOnRelease) {
+    auto* A = NewWidget<TGButton>(Window.get(), "A", 0, 0, 10, 10);
+    auto* B = NewWidget<TGButton>(Window.get(), "B", 20, 0, 10, 10);
+    auto* Box = NewWidget<TGCheckBox>(Window.get(), "Box", 40, 0, 10, 10);
+    for (TGWidget* W : {(TGWidget*)A, (TGWidget*)B, (TGWidget*)Box})
+        W->SetAllowFocus(true);
+    TEventLog Log;
+    Log.Watch(A);
+    Log.Watch(B);
+    Log.Watch(Box);
+    Window->Activate();
+    ASSERT_EQ(Window->GetFocusedWidget(), A);
+    EXPECT_EQ(A->GetButtonState(), bsUp) << "no cue before the keyboard is used";
+    Window->KeyDown(CVkTab);
+    Window->KeyDown(CVkShift);
+    Window->KeyDown(CVkTab);
+    Window->KeyUp(CVkShift);
+    ASSERT_EQ(Window->GetFocusedWidget(), A);
+    EXPECT_EQ(A->GetButtonState(), bsOver) << "the focus is seen";
+    EXPECT_EQ(B->GetButtonState(), bsUp);
+    Press(500, 500);
+    Release(500, 500);
+    EXPECT_EQ(A->GetButtonState(), bsUp) << "a mouse press hides the cue";
+
+    for (std::uint8_t Key : {CVkReturn, CVkSpace}) {
+        Log.Lines.clear();
+        for (int Repeat = 0; Repeat < 3; ++Repeat)
+            Window->KeyDown(Key);
+        EXPECT_EQ(A->GetButtonState(), bsDown) << int(Key);
+        EXPECT_EQ(Log.Text(), "") << "nothing until the key comes up";
+        Window->KeyUp(Key);
+        EXPECT_EQ(Log.Text(), "A.Click") << int(Key);
+        EXPECT_EQ(A->GetButtonState(), bsOver);
+    }
+
+    struct {
+        const char* What;
+        std::function<void()> Between;
+    } Interrupted[] = {
+        {"the focus moved on", [&] { Window->KeyDown(CVkTab); }},
+        {"another window came over", [&] { Window->Deactivate(); }},
+        {"the button was disabled", [&] { A->SetEnabled(false); }},
+    };
+    for (const auto& Case : Interrupted) {
+        Window->SetFocusedWidget(A);
+        A->SetEnabled(true);
+        Window->Activate();
+        Log.Lines.clear();
+        Window->KeyDown(CVkReturn);
+        Case.Between();
+        Window->KeyUp(CVkReturn);
+        EXPECT_EQ(Log.Text(), "") << Case.What;
+    }
+    A->SetEnabled(true);
+    Window->Activate();
+
+    // A key that went down elsewhere (in the window that opened this one) presses nothing.
+    Window->SetFocusedWidget(A);
+    Log.Lines.clear();
+    Window->KeyUp(CVkReturn);
+    EXPECT_EQ(Log.Text(), "");
+
+    Window->SetFocusedWidget(Box);
+    EXPECT_EQ(Box->GetButtonState(), bsOver) << "the keyboard pressed last";
+    Window->KeyDown(CVkSpace);
+    Window->KeyUp(CVkSpace);
+    EXPECT_TRUE(Box->GetChecked()) << "a check box is pressed too";
+    Window->Deactivate();
+    EXPECT_EQ(Box->GetButtonState(), bsUp) << "an inactive window shows no focus";
+}
+
+// A focused edit box keeps Enter and Space: they reach the box (which may refuse them) and press
+// no button; Tab still moves on.
+TEST_F(WidgetTest, AFocusedEditBoxKeepsItsKeys) {
+    auto* Box = NewWidget<TGEditBox>(Window.get(), "Box", 0, 0, 100, 20);
+    auto* Ok = NewWidget<TGButton>(Window.get(), "Ok", 0, 30, 100, 20);
+    Ok->SetAllowFocus(true);
+    TEventLog Log;
+    Log.Watch(Ok);
+    std::u16string Offered;
+    Box->OnKeyPress = [&](char16_t& Key, bool& Allowed) {
+        Offered += Key;
+        Allowed = false;
+    };
+    Window->Activate();
+    ASSERT_EQ(Window->GetFocusedWidget(), Box);
+    for (std::uint8_t Key : {CVkSpace, CVkReturn}) {
+        Window->KeyDown(Key);
+        Window->KeyPress(Key);
+        Window->KeyUp(Key);
+    }
+    EXPECT_EQ(Offered, u" \r");
+    EXPECT_EQ(Log.Text(), "");
+    EXPECT_EQ(Ok->GetButtonState(), bsUp);
+    Window->KeyDown(CVkTab);
+    EXPECT_EQ(Window->GetFocusedWidget(), Ok);
+}
+
+// Escape runs the window's handler on its release after it went down here, before any widget
+// hears it; without a handler it is routed as any key.
+TEST_F(WidgetTest, EscapeRunsTheWindowsHandlerOnce) {
+    TGWidget* Focus = NewWidget(Window.get(), "Focus", 0, 0, 10, 10);
+    Focus->SetAllowFocus(true);
+    TEventLog Log;
+    Log.Watch(Focus);
+    Window->Activate();
+    Window->KeyDown(CVkEscape);
+    EXPECT_EQ(Log.Text(), "Focus.Key27") << "no handler: the focused widget hears it";
+    Log.Lines.clear();
+    int Closed = 0;
+    Window->OnEscape = [&] { ++Closed; };
+    Window->KeyUp(CVkEscape);
+    EXPECT_EQ(Closed, 0) << "it went down before the window handled it";
+    Window->KeyDown(CVkEscape);
+    Window->KeyDown(CVkEscape);
+    EXPECT_EQ(Closed, 0);
+    Window->KeyUp(CVkEscape);
+    Window->KeyUp(CVkEscape);
+    EXPECT_EQ(Closed, 1);
+    Window->KeyDown(CVkEscape);
+    Window->Deactivate();
+    Window->KeyUp(CVkEscape);
+    EXPECT_EQ(Closed, 1) << "released while another window was on top";
+    EXPECT_EQ(Log.Text(), "");
 }
 
 TEST_F(WidgetTest, HiddenRemovedOrFreedWidgetsLeaveTheWindowReferences) {

@@ -2,8 +2,10 @@
 // but the resources lack, and values that are not allowed, each reported once with the document
 // and the line.
 #include "MemoryFileSystem.h"
+#include "UGButton.h"
 #include "UGError.h"
 #include "UGFont.h"
+#include "UGLabel.h"
 #include "UGResourceLibrary.h"
 #include "UGWindow.h"
 
@@ -93,6 +95,45 @@ TEST_F(WindowDataErrorTest, FaultsThatBreakTheWindowNameTheirElement) {
         EXPECT_EQ(Lines[0], std::string("gloamwick: win\\Menu.win") + C.Reason);
         EXPECT_EQ(Menu->GetCount(), 0);
     }
+}
+
+// A window working with its document's widgets: each one missing, or of another class, is one
+// data error naming the document and the path, and the window works on with a stand-in.
+TEST_F(WindowDataErrorTest, RequiredWidgetsMissingOrOfAnotherClassAreNamedOnce) {
+    TGWindow* Menu = LoadMenu(
+        "  <Widget Name=\"Board\" ClassName=\"TGWidget\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\">\n"
+        "    <Widget Name=\"BtnYes\" ClassName=\"TGButton\" Left=\"0\" Top=\"0\" Width=\"100\" "
+        "Height=\"20\"/>\n"
+        "    <Widget Name=\"BtnNo\" ClassName=\"TGLabel\" Left=\"0\" Top=\"0\" Width=\"100\" "
+        "Height=\"20\"/>\n"
+        "  </Widget>\n");
+    ASSERT_TRUE(Lines.empty());
+    TGPtr<TGWindow> Copy(new TGWindow());
+    Copy->LoadFromTemplate(Menu);
+    EXPECT_EQ(Copy->RequireWidget<TGButton>("board\\btnyes"), Copy->FindWidget("Board\\BtnYes"));
+    TGButton* No = Copy->RequireWidget<TGButton>("Board\\BtnNo");
+    TGLabel* Title = Copy->RequireWidget<TGLabel>("Board\\Title");
+    EXPECT_EQ(Copy->RequireWidget<TGButton>("Board\\BtnNo"), No) << "the same stand-in again";
+    EXPECT_EQ(Copy->RequireWidget<TGLabel>("board\\title"), Title);
+    EXPECT_EQ(Lines, (std::vector<std::string>{
+                         "gloamwick: win\\Menu.win: Widget \"Board\\BtnNo\" is a TGLabel, not a TGButton",
+                         "gloamwick: win\\Menu.win: Widget \"Board\\Title\" not found",
+                     }));
+    // The stand-ins stay outside the tree: the document's label is still there, nothing else.
+    EXPECT_TRUE(Copy->IsStandIn(No));
+    EXPECT_FALSE(Copy->IsStandIn(Copy->FindWidget("Board\\BtnYes")));
+    EXPECT_EQ(No->GetParent(), nullptr);
+    EXPECT_EQ(Copy->FindWidget("Board\\BtnNo")->ClassName(), std::string("TGLabel"));
+    EXPECT_EQ(Copy->FindWidget("Board")->GetCount(), 2);
+    No->SetAllowFocus(true);
+    std::vector<TGWidget*> Focusable;
+    Copy->GetFocusableWidgetList(Focusable);
+    EXPECT_TRUE(Focusable.empty());
+    // A stand-in still answers its handlers, so a window keeps working through its keys.
+    int Clicks = 0;
+    No->OnClick = [&](TGWidget*) { ++Clicks; };
+    EXPECT_TRUE(Copy->PressWidget(No));
+    EXPECT_EQ(Clicks, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "UOptionsWindow.h"
 
 #include "AppTestSupport.h"
+#include "DataErrorCapture.h"
 #include "UApp.h"
 #include "UBriefPlayerInfo.h"
 #include "UGAppDevices.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -344,16 +346,60 @@ TEST_F(OptionsWindowTest, ClosingDropsThePageTurns) {
     EXPECT_FALSE(Window->GetVisible());
 }
 
-TEST_F(OptionsWindowTest, ATemplateWithoutAWidgetIsRefusedByName) {
+// A template without widgets the window works with names each once, with the document; the
+// window still opens, updates, turns no page it lacks, and Escape cancels it.
+TEST_F(OptionsWindowTest, ATemplateWithoutWidgetsIsADataErrorPerWidget) {
     Env.Root.Put("data/Resources/win/OptionsWindow.win",
                  Widget("OptionsWindow", "TGWindow", At(0, 0, 800, 600),
-                        Widget("OptionsPageLeft", "TGWidget", At(0, 0, 400, 600))));
-    try {
-        Open();
-        FAIL() << "no error";
-    } catch (const Exception& E) {
-        EXPECT_NE(std::string(E.what()).find("OptionsPageRight"), std::string::npos) << E.what();
-    }
+                        Widget("OptionsPageLeft", "TGWidget", At(0, 0, 400, 600),
+                               Widget("BtnOk", "TGButton", At(50, 500, 100, 30)) +
+                                   Widget("BtnCancel", "TGLabel", At(200, 500, 100, 30)))));
+    TDataErrorCapture Errors;
+    SetDeviceMusicVolume(50);
+    Open();
+    const std::string Prefix = "gloamwick: win\\OptionsWindow.win: Widget \"";
+    ASSERT_FALSE(Errors.Lines.empty());
+    EXPECT_EQ(Errors.Lines[0], Prefix + "OptionsPageRight\" not found");
+    EXPECT_NE(std::find(Errors.Lines.begin(), Errors.Lines.end(),
+                        Prefix + "OptionsPageLeft\\BtnCancel\" is a TGLabel, not a TGButton"),
+              Errors.Lines.end());
+    EXPECT_NE(std::find(Errors.Lines.begin(), Errors.Lines.end(),
+                        Prefix + "OptionsPageRight\\Music\\BtnInc\" not found"),
+              Errors.Lines.end());
+    const std::size_t Reported = Errors.Lines.size();
+    Window->ShowCredits();
+    Updates(3);
+    SetDeviceMusicVolume(70);
+    Window->Activate();
+    Window->KeyDown(CVkEscape);
+    Window->KeyUp(CVkEscape);
+    EXPECT_EQ(GetDeviceMusicVolume(), 50) << "Escape cancelled";
+    Updates(2);
+    EXPECT_FALSE(Window->GetVisible());
+    EXPECT_EQ(Errors.Lines.size(), Reported) << "each reported once";
+}
+
+// Escape cancels from either page pair; the volume buttons step while Space holds them.
+TEST_F(OptionsWindowTest, TheKeyboardStepsVolumesAndEscapeCancels) {
+    SetDeviceSoundVolume(60);
+    Open();
+    Window->Activate();
+    Button("OptionsPageRight\\Sound\\BtnDec")->SetAllowFocus(true);
+    Window->KeyDown(CVkTab);
+    ASSERT_EQ(Window->GetFocusedWidget(), Button("OptionsPageRight\\Sound\\BtnDec"));
+    Window->KeyDown(CVkSpace);
+    Updates(5);
+    Window->KeyUp(CVkSpace);
+    Updates(5);
+    EXPECT_EQ(GetDeviceSoundVolume(), 55) << "held for 5 updates";
+    Window->ShowCredits();
+    Updates(100);
+    ASSERT_TRUE(Visible("CreditsPageLeft"));
+    Window->KeyDown(CVkEscape);
+    Window->KeyUp(CVkEscape);
+    EXPECT_EQ(GetDeviceSoundVolume(), 60) << "cancelled from the credits pages";
+    Updates(2);
+    EXPECT_FALSE(Window->GetVisible());
 }
 
 // The demo's own window: every widget the window needs is there, the slider reaches 100 at the

@@ -2,6 +2,7 @@
 // follows the profile list, the name window enforces the name rules, the confirmation answers.
 #include "AppTestSupport.h"
 #include "BlockFontSupport.h"
+#include "DataErrorCapture.h"
 #include "UApp.h"
 #include "UBriefPlayerInfo.h"
 #include "UConfirmationWindow.h"
@@ -19,10 +20,14 @@
 
 namespace {
 
-std::string Widget(const std::string& Name, const char* Class, const std::string& Inner = "") {
+std::string Widget(const std::string& Name, const char* Class, const std::string& Inner = "",
+                   const char* Extra = "") {
     return "<Widget Name=\"" + Name + "\" ClassName=\"" + Class +
-           "\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\">" + Inner + "</Widget>";
+           "\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\"" + Extra + ">" + Inner + "</Widget>";
 }
+
+// Buttons the keyboard reaches.
+constexpr const char* CFocus = " AllowFocus=\"True\"";
 
 std::string Window(const char* Name, const std::string& Children) {
     return std::string("<Widget Name=\"") + Name +
@@ -35,9 +40,10 @@ protected:
     void SetUp() override {
         std::string Players;
         for (int I = 1; I <= 5; ++I)
-            Players += Widget("BtnPlayer0" + std::to_string(I), "TGButton", Widget("Selector", "TGPicture"));
+            Players +=
+                Widget("BtnPlayer0" + std::to_string(I), "TGButton", Widget("Selector", "TGPicture"), CFocus);
         Env.Root.Put("data/Resources/win/SelectProfileWindow.win",
-                     Window("SelectProfileWindow", Widget("BtnOk", "TGButton") +
+                     Window("SelectProfileWindow", Widget("BtnOk", "TGButton", "", CFocus) +
                                                        Widget("BtnNew", "TGButton") +
                                                        Widget("BtnDelete", "TGButton") + Players));
         Env.Root.Put(
@@ -49,11 +55,11 @@ protected:
                        "Height=\"20\" FontURL=\"Block.fnt\"/>" +
                            Widget("BtnOk", "TGButton") + Widget("BtnCancel", "TGButton") +
                            Widget("ProfileExists", "TGLabel"))));
-        Env.Root.Put(
-            "data/Resources/win/Confirmation.win",
-            Window("Confirmation", Widget("Win", "TGWidget",
-                                          Widget("Title", "TGLabel") + Widget("Text", "TGLabel") +
-                                              Widget("BtnYes", "TGButton") + Widget("BtnNo", "TGButton"))));
+        Env.Root.Put("data/Resources/win/Confirmation.win",
+                     Window("Confirmation", Widget("Win", "TGWidget",
+                                                   Widget("Title", "TGLabel") + Widget("Text", "TGLabel") +
+                                                       Widget("BtnYes", "TGButton", "", CFocus) +
+                                                       Widget("BtnNo", "TGButton", "", CFocus))));
         PutBlockFont(Env, "Block.fnt");
         Env.Root.Put("data/Resources/Dictionary.csv", "Key;ENG\nDelete this profile?;Forget this player?\n");
         A.reset(new TApp(Env.Params()));
@@ -79,6 +85,15 @@ protected:
         }
         return Result;
     }
+
+    // A key going down and up again, as the keyboard gives it to the top window.
+    static void Key(TGWindow& W, std::uint8_t Code) {
+        W.KeyDown(Code);
+        W.KeyUp(Code);
+    }
+    static void EscapeKey(TGWindow& W) { Key(W, CVkEscape); }
+    // Hidden, or on its way out.
+    static bool Closing(const TGWindow& W) { return !W.GetVisible() || W.GetState() == wsHiding; }
 
     TAppEnvironment Env;
     TGPtr<TApp> A;
@@ -238,8 +253,9 @@ TEST_F(ProfileWindowsTest, ATakenNameInOtherCaseDisablesOk) {
     }
     E->BtnOkClick();
     EXPECT_FALSE(E->GetResult());
-    E->KeyDown(27);
+    EscapeKey(*E);
     EXPECT_FALSE(E->GetResult());
+    EXPECT_TRUE(Closing(*E)) << "Escape cancelled";
 }
 
 TEST_F(ProfileWindowsTest, EscapeIsIgnoredWhileCancelIsHidden) {
@@ -251,7 +267,8 @@ TEST_F(ProfileWindowsTest, EscapeIsIgnoredWhileCancelIsHidden) {
     auto* Box = static_cast<TGEditBox*>(E->GetWidget("Book\\EBName"));
     Box->SetData("Wren");
     E->Update(0.01f);
-    E->KeyDown(27);
+    EscapeKey(*E);
+    EXPECT_TRUE(E->GetVisible());
     EXPECT_TRUE(Below->GetVisible());
     E->KeyDown(13);
     EXPECT_TRUE(E->GetResult());
@@ -269,6 +286,165 @@ TEST_F(ProfileWindowsTest, ConfirmationShowsItsQuestionAndAnswers) {
     EXPECT_TRUE(IsYes);
     C->GetButton("Win\\BtnNo")->OnClick(nullptr);
     EXPECT_FALSE(IsYes);
+}
+
+TEST_F(ProfileWindowsTest, DeletingTheCurrentProfileSelectsAnother) {
+    FillTo(3);
+    GameData->SelectPlayer(0);
+    TGPtr<TSelectProfileWindow> W(new TSelectProfileWindow());
+    W->Confirm = [](const std::string&, const std::string&) { return true; };
+    W->BtnDeleteClick();
+    ASSERT_NE(GameData->GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(GameData->GetCurrentPlayer()->GetName(), "Guest2");
+    EXPECT_EQ(Shown(*W), (std::vector<std::string>{"Guest2*", "Guest3"}));
+}
+
+// The name window never hands on an empty name: OK stays disabled and Enter does nothing; and the
+// selection window makes no profile of an empty name from elsewhere, which the game data would
+// refuse with an error.
+TEST_F(ProfileWindowsTest, AnEmptyNameIsRefused) {
+    TGPtr<TEnterNameWindow> E(new TEnterNameWindow());
+    E->Update(0.01f);
+    EXPECT_FALSE(E->GetButton("Book\\BtnOk")->GetEnabled());
+    E->KeyDown(CVkReturn);
+    E->BtnOkClick();
+    EXPECT_FALSE(E->GetResult());
+    EXPECT_TRUE(E->GetVisible());
+
+    EXPECT_THROW(GameData->CreateNewPlayer(""), Exception) << "what the window must never reach";
+    TGPtr<TSelectProfileWindow> W(new TSelectProfileWindow());
+    W->AskName = [](std::string& Name) {
+        Name.clear();
+        return true;
+    };
+    W->BtnNewClick();
+    EXPECT_EQ(GameData->GetCount(), 1);
+    EXPECT_FALSE(W->ShowIntro);
+    EXPECT_TRUE(W->GetVisible());
+}
+
+// From the keyboard: the question starts on "no", Tab and Enter answer "yes", Escape "no".
+TEST_F(ProfileWindowsTest, TheConfirmationAnswersFromTheKeyboard) {
+    for (const bool TabFirst : {false, true}) {
+        SCOPED_TRACE(TabFirst);
+        IsYes = !TabFirst;
+        TGPtr<TConfirmationWindow> C(new TConfirmationWindow());
+        C->Activate();
+        ASSERT_EQ(C->GetFocusedWidget(), C->GetButton("Win\\BtnNo"));
+        if (TabFirst) {
+            Key(*C, CVkTab);
+            EXPECT_EQ(C->GetButton("Win\\BtnYes")->GetButtonState(), bsOver) << "the focus shows";
+        }
+        Key(*C, CVkReturn);
+        EXPECT_EQ(IsYes, TabFirst);
+        EXPECT_TRUE(Closing(*C));
+    }
+    IsYes = true;
+    TGPtr<TConfirmationWindow> C(new TConfirmationWindow());
+    C->Activate();
+    EscapeKey(*C);
+    EXPECT_FALSE(IsYes);
+    EXPECT_TRUE(Closing(*C));
+}
+
+TEST_F(ProfileWindowsTest, TheSelectionWindowStartsOnPlayAndEscapeClosesItAsPlay) {
+    ASSERT_NE(AD, nullptr);
+    FillTo(2);
+    GameData->SelectPlayer(0);
+    TGPtr<TSelectProfileWindow> W(new TSelectProfileWindow());
+    W->Activate();
+    EXPECT_EQ(W->GetFocusedWidget(), W->GetButton("BtnOk")) << "Enter plays at once";
+    Key(*W, CVkTab);
+    Key(*W, CVkTab);
+    ASSERT_EQ(W->GetFocusedWidget(), W->GetButton("BtnPlayer02"));
+    Key(*W, CVkSpace);
+    EXPECT_EQ(GameData->GetCurrentPlayer()->GetName(), "Guest2") << "Space pressed the focused name";
+    GameData->GetCurrentPlayer()->GetBriefInfo()->SoundVolume = 35;
+    EscapeKey(*W);
+    EXPECT_TRUE(Closing(*W));
+    EXPECT_EQ(AD->GetSoundVolume(), 35) << "closed as Play";
+}
+
+// Typing a name, Space neither types (a refused character) nor presses a button; Enter there
+// means OK, but on a focused button it presses that button.
+TEST_F(ProfileWindowsTest, KeysInTheNameWindow) {
+    TGPtr<TEnterNameWindow> E(new TEnterNameWindow());
+    auto* Box = static_cast<TGEditBox*>(E->GetWidget("Book\\EBName"));
+    E->Show();
+    for (int I = 0; I < 3 && E->GetFocusedWidget() != Box; ++I)
+        E->UpdateTree(0.05f);
+    ASSERT_EQ(E->GetFocusedWidget(), Box);
+    for (char C : std::string("Wren"))
+        E->KeyPress(std::uint8_t(C));
+    E->KeyDown(CVkSpace);
+    E->KeyPress(std::uint8_t(' '));
+    E->KeyUp(CVkSpace);
+    E->UpdateTree(0.05f);
+    EXPECT_EQ(Box->GetData(), "Wren");
+    EXPECT_TRUE(E->GetVisible());
+    EXPECT_FALSE(E->GetResult());
+
+    E->GetButton("Book\\BtnCancel")->SetAllowFocus(true);
+    while (E->GetFocusedWidget() != E->GetButton("Book\\BtnCancel"))
+        Key(*E, CVkTab);
+    Key(*E, CVkReturn);
+    EXPECT_FALSE(E->GetResult()) << "Enter pressed the focused Cancel, not OK";
+    EXPECT_EQ(E->GetState(), wsHiding);
+}
+
+// A window document without a widget the window works with, or with one of another class there,
+// is one data error naming the document and the widget; the window still opens and closes.
+TEST_F(ProfileWindowsTest, BrokenDocumentsAreOneDataErrorEach) {
+    struct Case {
+        const char* File;
+        std::string Document;
+        const char* Line;
+    };
+    std::string Players;
+    for (int I = 1; I <= 5; ++I)
+        Players +=
+            I == 3 ? Widget("BtnPlayer03", "TGLabel")
+                   : Widget("BtnPlayer0" + std::to_string(I), "TGButton", Widget("Selector", "TGPicture"));
+    const Case Cases[] = {
+        {"Confirmation.win",
+         Window("Confirmation", Widget("Win", "TGWidget",
+                                       Widget("Title", "TGLabel") + Widget("Text", "TGLabel") +
+                                           Widget("BtnYes", "TGButton"))),
+         "Widget \"Win\\BtnNo\" not found"},
+        {"SelectProfileWindow.win",
+         Window("SelectProfileWindow", Widget("BtnOk", "TGButton") + Widget("BtnNew", "TGButton") +
+                                           Widget("BtnDelete", "TGButton") + Players),
+         "Widget \"BtnPlayer03\" is a TGLabel, not a TGButton"},
+        {"EnterNameWindow.win",
+         Window("EnterNameWindow", Widget("Book", "TGWidget",
+                                          Widget("BtnOk", "TGButton") + Widget("BtnCancel", "TGButton") +
+                                              Widget("ProfileExists", "TGLabel"))),
+         "Widget \"Book\\EBName\" not found"},
+    };
+    FillTo(3);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Env.Root.Put(std::string("data/Resources/win/") + C.File, C.Document);
+    }
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.File);
+        TDataErrorCapture Errors;
+        TGPtr<TFadeWindow> W;
+        const std::string File = C.File;
+        if (File == "Confirmation.win") W.reset(new TConfirmationWindow());
+        if (File == "SelectProfileWindow.win") W.reset(new TSelectProfileWindow());
+        if (File == "EnterNameWindow.win") W.reset(new TEnterNameWindow());
+        ASSERT_TRUE(W);
+        EXPECT_EQ(Errors.Lines, std::vector<std::string>{"gloamwick: win\\" + File + ": " + C.Line});
+        W->Activate();
+        for (int I = 0; I < 3; ++I)
+            W->UpdateTree(0.05f);
+        EscapeKey(*W);
+        for (int I = 0; I < 3; ++I)
+            W->UpdateTree(0.05f);
+        EXPECT_FALSE(W->GetVisible()) << "Escape closes it";
+        EXPECT_EQ(Errors.Lines.size(), 1u) << "reported once";
+    }
 }
 
 } // namespace

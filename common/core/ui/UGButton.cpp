@@ -4,6 +4,7 @@
 #include "UGLangDictionary.h"
 #include "UGResourceLibrary.h"
 #include "UGSymbol.h"
+#include "UGWindow.h"
 
 #include <cmath>
 
@@ -19,6 +20,18 @@ void DrawFace(TGSymbol* Face, float Width, float Height) {
     const TGGraphic* G = Face->GetGraphic();
     if (!G || !(Face->GetWidth() > 0) || !(Face->GetHeight() > 0)) return;
     Face->TGGraphic::Draw(0, 0, 0, 0, 0, Width / Face->GetWidth(), Height / Face->GetHeight());
+}
+
+// The face of a button-like widget whose mouse state is MouseState, with what the keyboard does
+// to it: a press by Enter or Space shows "down", the keyboard focus "over" where the mouse left
+// it "up". A disabled face stays.
+TGButtonState KeyboardFace(const TGWidget* Widget, TGButtonState MouseState) {
+    if (MouseState == bsDisabled || MouseState == bsDown) return MouseState;
+    const auto* Window = dynamic_cast<const TGWindow*>(const_cast<TGWidget*>(Widget)->GetTopWidget());
+    if (!Window || Window == Widget) return MouseState;
+    if (Window->GetKeyPressedWidget() == Widget && Widget->GlobalEnabled()) return bsDown;
+    if (MouseState == bsUp && Window->ShowsFocus(Widget)) return bsOver;
+    return MouseState;
 }
 
 } // namespace
@@ -62,6 +75,10 @@ void TGButton::SetFontURL(TGButtonState State, std::string_view URL) {
     }
 }
 
+TGButtonState TGButton::GetButtonState() const {
+    return KeyboardFace(this, FMouse.State);
+}
+
 void TGButton::SetEnabled(bool Value) {
     TGWidget::SetEnabled(Value);
     FMouse.SetEnabled(Value);
@@ -93,9 +110,10 @@ void TGButton::Draw() {
 }
 
 void TGButton::Update(float Interval) {
-    if (FFace->GetGraphic() != FGfx[FMouse.State]) FFace->SetGraphic(FGfx[FMouse.State]);
+    const TGButtonState State = GetButtonState();
+    if (FFace->GetGraphic() != FGfx[State]) FFace->SetGraphic(FGfx[State]);
     FFace->Update(Interval);
-    if (FText->GetFont() != FFont[FMouse.State]) FText->SetFont(FFont[FMouse.State]);
+    if (FText->GetFont() != FFont[State]) FText->SetFont(FFont[State]);
     if (std::fabs(FText->GetWidth() - GetWidth()) > 0.001f) FText->SetWidth(GetWidth());
     if (std::fabs(FText->GetHeight() - GetHeight()) > 0.001f) FText->SetHeight(GetHeight());
     FText->Update(Interval);
@@ -186,6 +204,10 @@ void TGCheckBox::GetDefaultExtent(float& AWidth, float& AHeight) {
     }
 }
 
+TGButtonState TGCheckBox::GetButtonState() const {
+    return KeyboardFace(this, FMouse.State);
+}
+
 void TGCheckBox::SetEnabled(bool Value) {
     TGWidget::SetEnabled(Value);
     FMouse.SetEnabled(Value);
@@ -221,7 +243,8 @@ void TGCheckBox::Draw() {
 }
 
 void TGCheckBox::Update(float Interval) {
-    TGGraphic* Wanted = FChecked ? FCheckedGfx[FMouse.State] : FUncheckedGfx[FMouse.State];
+    const TGButtonState State = GetButtonState();
+    TGGraphic* Wanted = FChecked ? FCheckedGfx[State] : FUncheckedGfx[State];
     if (FFace->GetGraphic() != Wanted) FFace->SetGraphic(Wanted);
     FFace->Update(Interval);
 }

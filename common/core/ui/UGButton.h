@@ -55,7 +55,9 @@ class TGButton : public TGWidget {
     void SetHitMask(TGGraphic* Graphic) { SetResource(FHitMask, Graphic); }
     std::string GetCaption() const { return FText->GetData(); }
     void SetCaption(std::string_view Text) { FText->SetData(Text); }
-    TGButtonState GetButtonState() const { return FMouse.State; }
+    // The face shown: the mouse's state, made "down" while Enter or Space holds the button and
+    // "over" (instead of "up") while it shows its window's keyboard focus (TGWindow).
+    TGButtonState GetButtonState() const;
     TGSymbol* GetFace() const { return FFace; }
     TGText* GetText() const { return FText; }
 
@@ -104,7 +106,8 @@ class TGCheckBox : public TGWidget {
     }
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool Value) { FChecked = Value; }
-    TGButtonState GetButtonState() const { return FMouse.State; }
+    // The face shown, as for a button.
+    TGButtonState GetButtonState() const;
     TGSymbol* GetFace() const { return FFace; }
 
     void SetEnabled(bool Value) override;

@@ -47,7 +47,9 @@ constexpr TGHideOptions HideOptionBit(TGHideOption Option) {
 inline constexpr std::uint8_t CVkBackspace = 8;
 inline constexpr std::uint8_t CVkTab = 9;
 inline constexpr std::uint8_t CVkReturn = 13;
+inline constexpr std::uint8_t CVkShift = 16;
 inline constexpr std::uint8_t CVkEscape = 27;
+inline constexpr std::uint8_t CVkSpace = 32;
 
 // Handlers of widget events. (The object model's TGNotifyEvent is a subscription; widget
 // handlers are plain callables so that screens can bind lambdas.)

@@ -3,13 +3,17 @@
 #include "UGApp.h"
 #include "UGButton.h"
 #include "UGEditBox.h"
+#include "UGError.h"
 #include "UGLabel.h"
 #include "UGNumbers.h"
 #include "UGProgressBar.h"
 #include "UGResource.h"
+#include "UGUtils.h"
 #include "UGWidgetEffect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -98,12 +102,18 @@ void TGWindow::Hide(TGHideOptions Options) {
 }
 
 void TGWindow::Activate() {
+    FActive = true;
     if (OnActivate) OnActivate(this);
     if (!FFocusedWidget) NextFocusedWidget();
 }
 
 void TGWindow::Deactivate() {
     TGWidgetPass Pass;
+    FActive = false;
+    // Keys that go up while another window is on top belong to that window.
+    DropKeyPress();
+    FEscapeDown = false;
+    FShiftHeld = false;
     if (FOverWidget) {
         TGWidget* Over = FOverWidget;
         FOverWidget = nullptr;
@@ -120,6 +130,68 @@ bool TGWindow::CoversEntireScreen() const {
         H = App->GetParameters().Height;
     }
     return std::fabs(GetWidth() - float(W)) <= 0.001f && std::fabs(GetHeight() - float(H)) <= 0.001f;
+}
+
+bool TGWindow::IsStandIn(const TGWidget* Widget) const {
+    return Widget && std::any_of(FStandIns.begin(), FStandIns.end(),
+                                 [Widget](const auto& Entry) { return Entry.second == Widget; });
+}
+
+TGWidget* TGWindow::FindStandIn(std::string_view Path) const {
+    for (const auto& [Known, Widget] : FStandIns)
+        if (SameText(Known, Path)) return Widget;
+    return nullptr;
+}
+
+void TGWindow::AddStandIn(std::string_view Path, TGWidget* StandIn) {
+    // A stand-in is looked up as its path again, also after a lookup of another class there.
+    FStandIns.erase(std::remove_if(FStandIns.begin(), FStandIns.end(),
+                                   [Path](const auto& Entry) { return SameText(Entry.first, Path); }),
+                    FStandIns.end());
+    FStandIns.emplace_back(std::string(Path), StandIn);
+}
+
+void TGWindow::ReportMissingWidget(std::string_view Path, const TGWidget* Found, const char* ClassName) {
+    // The report names the document the window was read from (a copied template keeps its URL).
+    std::string Document = GetName();
+    if (!GetURL().empty()) {
+        try {
+            Document = URLToFileName(GetURL());
+        } catch (const Exception&) {
+            Document = GetURL();
+        }
+    }
+    TGDataDocumentScope Scope(Document);
+    const std::string PathText(Path);
+    if (!Found)
+        ReportDataError(Format("Widget \"%s\" not found", PathText.c_str()));
+    else
+        ReportDataError(
+            Format("Widget \"%s\" is a %s, not a %s", PathText.c_str(), Found->ClassName(), ClassName));
+}
+
+bool TGWindow::PressableByKey(const TGWidget* Widget) {
+    return dynamic_cast<const TGButton*>(Widget) || dynamic_cast<const TGCheckBox*>(Widget);
+}
+
+bool TGWindow::ShowsFocus(const TGWidget* Widget) const {
+    return Widget && Widget == FFocusedWidget && FActive && FKeyboardCues && Widget->GlobalEnabled();
+}
+
+bool TGWindow::PressWidget(TGWidget* Widget) {
+    if (!PressableByKey(Widget) || !Widget->GlobalVisible() || !Widget->GlobalEnabled()) return false;
+    TGWidgetPass Pass;
+    Widget->Click();
+    return true;
+}
+
+void TGWindow::DropKeyPress() {
+    FKeyPressedWidget = nullptr;
+    FKeyPressedKey = 0;
+}
+
+bool TGWindow::ShiftHeld() const {
+    return App ? App->GetKey(CVkShift) : FShiftHeld;
 }
 
 void TGWindow::SetPressedWidget(TGWidget* Widget) {
@@ -156,6 +228,16 @@ void TGWindow::NextFocusedWidget() {
         FFocusedWidget = List.empty() ? nullptr : List.front();
 }
 
+void TGWindow::PreviousFocusedWidget() {
+    std::vector<TGWidget*> List;
+    GetFocusableWidgetList(List);
+    auto It = std::find(List.begin(), List.end(), FFocusedWidget);
+    if (It != List.end())
+        FFocusedWidget = It == List.begin() ? List.back() : *(It - 1);
+    else
+        FFocusedWidget = List.empty() ? nullptr : List.back();
+}
+
 void TGWindow::DeactivateWidget(TGWidget* Widget) {
     if (FOverWidget && FOverWidget->ChildOf(Widget)) {
         TGWidget* Over = FOverWidget;
@@ -167,9 +249,13 @@ void TGWindow::DeactivateWidget(TGWidget* Widget) {
         if (FFocusedWidget && FFocusedWidget->ChildOf(Widget)) FFocusedWidget = nullptr;
     }
     if (FPressedWidget && FPressedWidget->ChildOf(Widget)) SetPressedWidget(nullptr);
+    if (FKeyPressedWidget && FKeyPressedWidget->ChildOf(Widget)) DropKeyPress();
 }
 
 void TGWindow::ForgetWidget(TGWidget* Widget) {
+    if (FKeyPressedWidget && FKeyPressedWidget->ChildOf(Widget)) DropKeyPress();
+    for (auto& Entry : FStandIns)
+        if (Entry.second == Widget) Entry.second = nullptr;
     if (FOverWidget && FOverWidget->ChildOf(Widget)) FOverWidget = nullptr;
     if (FFocusedWidget && FFocusedWidget->ChildOf(Widget)) FFocusedWidget = nullptr;
     if (FPressedWidget && FPressedWidget->ChildOf(Widget)) SetPressedWidget(nullptr);
@@ -225,6 +311,7 @@ void TGWindow::Update(float Interval) {
 
 void TGWindow::MouseDown(TGMouseButton Button) {
     TGWidgetPass Pass;
+    FKeyboardCues = false;
     TGWidget* W = WidgetUnderMouse();
     if (!W) return;
     if (Button == mbLeft) SetPressedWidget(W);
@@ -262,8 +349,23 @@ void TGWindow::DblClick() {
 
 void TGWindow::KeyDown(std::uint8_t Key) {
     TGWidgetPass Pass;
+    if (Key == CVkShift) FShiftHeld = true;
     if (Key == CVkTab) {
-        NextFocusedWidget();
+        // The press under way stays with the widget it began on: moving on releases it unpressed.
+        DropKeyPress();
+        FKeyboardCues = true;
+        if (ShiftHeld())
+            PreviousFocusedWidget();
+        else
+            NextFocusedWidget();
+    } else if (Key == CVkEscape && OnEscape) {
+        FEscapeDown = true;
+    } else if ((Key == CVkReturn || Key == CVkSpace) && PressableByKey(FFocusedWidget) &&
+               FFocusedWidget->GlobalEnabled()) {
+        // Auto-repeat only holds the press.
+        FKeyboardCues = true;
+        FKeyPressedWidget = FFocusedWidget;
+        FKeyPressedKey = Key;
     } else if (FFocusedWidget) {
         FFocusedWidget->KeyDown(Key);
     } else if (OnKeyDown) {
@@ -273,6 +375,18 @@ void TGWindow::KeyDown(std::uint8_t Key) {
 
 void TGWindow::KeyUp(std::uint8_t Key) {
     TGWidgetPass Pass;
+    if (Key == CVkShift) FShiftHeld = false;
+    if (Key == CVkEscape && OnEscape) {
+        if (std::exchange(FEscapeDown, false)) OnEscape();
+        return;
+    }
+    if (FKeyPressedWidget && Key == FKeyPressedKey) {
+        TGWidget* Pressed = FKeyPressedWidget;
+        DropKeyPress();
+        // The focus may have moved by the mouse meanwhile: then nothing is pressed.
+        if (Pressed == FFocusedWidget) PressWidget(Pressed);
+        return;
+    }
     if (FFocusedWidget)
         FFocusedWidget->KeyUp(Key);
     else if (OnKeyUp)
