@@ -1,5 +1,5 @@
-// Loading many small resources: on the main thread alone, and through the loader threads with
-// the main thread handing over its time as a loading screen does.
+// Loading many small resources: on the main thread alone, and through the loader threads while
+// the main thread runs 60 frames a second as a loading screen does.
 #include "UGConfig.h"
 #include "UGFileSystem.h"
 #include "UGStream.h"
@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,9 +58,12 @@ void BM_LoadThroughLoaderThreads(benchmark::State& State) {
             Loader.GetThreads().Add();
         for (int I = 0; I < Files; ++I)
             Loader.Add("Doc" + std::to_string(I) + ".cfg");
-        // A loading screen hands over (nearly) all of its time.
-        while (Library.GetCount() < Files)
-            Loader.GetThreads().Execute(0.011f, 0.99f);
+        // A loading screen's frames: the threads work on while the main thread waits for the
+        // next frame.
+        while (Loader.GetPending() > 0) {
+            Loader.GetThreads().Execute(1.0f / 60, 0.8f);
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
     }
     State.SetItemsProcessed(std::int64_t(State.iterations()) * Files);
 }

@@ -7,6 +7,7 @@
 #include "UGameObjectCollection.h"
 #include "UGameScriptObjects.h"
 #include "ULocationClassRegistry.h"
+#include "UMainThreadQueue.h"
 #include "UNotificationManager.h"
 #include "UResourceLoader.h"
 #include "UScriptProcessor.h"
@@ -39,6 +40,10 @@ void TApp::Initialize() {
     CreateGlobalNotificationManager();
     // Location documents (".loc") are resources of the "loc" folder.
     RegisterLocationResources();
+    if (GetParameters().MultiThreaded)
+        if (auto* Library = dynamic_cast<TResourceLibrary*>(GetResourceLibrary()))
+            for (int I = 0; I < LoaderThreadCount; ++I)
+                Library->GetResourceLoader().GetThreads().Add();
 }
 
 TGResourceLibrary* TApp::GetResourceLibraryClass() {
@@ -54,8 +59,15 @@ TGFileSystem* TApp::GetSingleFileSystemClass(const std::string& FileName) {
 }
 
 void TApp::Draw(bool& Success, std::int64_t TickCount) {
+    // A frame's update may open a modal window whose loop draws frames of its own before this
+    // frame's limit check runs: the limit is checked first too. Once the program is ending, the
+    // modal loops still unwinding draw nothing more.
+    if (FrameLimit > 0 && GetDrawnFrames() >= FrameLimit && EventPump) EventPump->Terminate();
+    if (EventPump && EventPump->GetTerminated()) return;
     // A loader thread that posted a script command waits for the main thread: at most a frame.
     if (ScriptProcessor) ScriptProcessor->ProcessPendingCommand();
+    // The same for the profile's, the locations' and the game screen's work they hand over.
+    ProcessMainThreadQueue();
     inherited::Draw(Success, TickCount);
     if (FrameLimit > 0 && GetDrawnFrames() >= FrameLimit && EventPump) EventPump->Terminate();
 }

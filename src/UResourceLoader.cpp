@@ -1,8 +1,12 @@
 #include "UResourceLoader.h"
 
+#include "UGApp.h"
+
 #include "UGUtils.h"
+#include "UMainThreadQueue.h"
 
 #include <chrono>
+#include <cmath>
 
 // --- TSingleFileSystem ----------------------------------------------------------------------
 
@@ -260,6 +264,16 @@ int TResourceLoader::GetCount() {
     return int(FItems.size());
 }
 
+std::vector<std::string> TResourceLoader::GetItems() {
+    std::lock_guard Lock(FItemsCS);
+    return FItems;
+}
+
+int TResourceLoader::GetPending() {
+    std::lock_guard Lock(FItemsCS);
+    return int(FItems.size()) + FInHand;
+}
+
 void TResourceLoader::AddCustomHandler(THandler Handler) {
     std::lock_guard Lock(FItemsCS);
     FCustomHandlers.push_back(std::move(Handler));
@@ -270,16 +284,43 @@ void TResourceLoader::ClearCustomHandlers() {
     FCustomHandlers.clear();
 }
 
+void TResourceLoader::SetOrderedEntries(std::function<bool(const std::string& URL)> IsOrdered) {
+    std::lock_guard Lock(FItemsCS);
+    FIsOrdered = std::move(IsOrdered);
+}
+
 void TResourceLoader::Next() {
     std::string URL;
     std::vector<THandler> Handlers;
+    bool Ordered = false;
     {
-        std::lock_guard Lock(FItemsCS);
+        std::unique_lock Lock(FItemsCS);
+        FOrderChanged.wait(Lock, [this] { return !FOrderedInHand; });
         if (FItems.empty()) return;
         URL = std::move(FItems.front());
         FItems.erase(FItems.begin());
+        ++FInHand;
+        Ordered = FIsOrdered && FIsOrdered(URL);
+        if (Ordered) {
+            FOrderedInHand = true;
+            // The entries taken before it finish first. A thread waiting here holds no URL of the
+            // library, so the work it waits for never waits for it.
+            FOrderChanged.wait(Lock, [this] { return FInHand == 1; });
+        }
         Handlers = FCustomHandlers;
     }
+    struct TDone {
+        TResourceLoader* Self;
+        bool Ordered;
+        ~TDone() {
+            {
+                std::lock_guard Lock(Self->FItemsCS);
+                --Self->FInHand;
+                if (Ordered) Self->FOrderedInHand = false;
+            }
+            Self->FOrderChanged.notify_all();
+        }
+    } Done{this, Ordered};
     if (FLibrary->IsLoadingResource(URL)) return;
     for (const auto& Handler : Handlers)
         if (Handler(URL)) return;
@@ -289,15 +330,14 @@ void TResourceLoader::Next() {
 // --- TResourceLoaderThreads -----------------------------------------------------------------
 
 namespace {
-std::uint32_t SteadyTicks() {
+std::uint64_t SteadyMicroseconds() {
     using namespace std::chrono;
-    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return std::uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 } // namespace
 
 TResourceLoaderThreads::TResourceLoaderThreads(TResourceLoader* Loader)
-    : TGObject(Loader), FLoader(Loader), FTickCount(SteadyTicks),
-      FSleep([](std::uint32_t Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }) {}
+    : TGObject(Loader), FLoader(Loader), FClock(SteadyMicroseconds) {}
 
 TResourceLoaderThreads::~TResourceLoaderThreads() {
     {
@@ -305,57 +345,98 @@ TResourceLoaderThreads::~TResourceLoaderThreads() {
         FStop = true;
     }
     FWake.notify_all();
+    // A thread may be waiting for work it handed to the main thread: that work runs here, or
+    // the thread would never come back.
+    if (IsMainThread())
+        while (IsBusy() || MainThreadWorkPending()) {
+            ProcessMainThreadQueue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     for (auto& Thread : FThreads)
         Thread.join();
 }
 
-void TResourceLoaderThreads::SetClock(std::function<std::uint32_t()> TickCount,
-                                      std::function<void(std::uint32_t Ms)> Sleep) {
-    FTickCount = std::move(TickCount);
-    FSleep = std::move(Sleep);
+std::uint32_t TResourceLoaderThreads::GetMainThreadTime() const {
+    std::lock_guard Lock(FLock);
+    return std::uint32_t(FMainThreadTime / 1000);
+}
+
+std::uint32_t TResourceLoaderThreads::GetAuxiliaryThreadsTime() const {
+    std::lock_guard Lock(FLock);
+    return std::uint32_t(FAuxiliaryThreadsTime / 1000);
+}
+
+bool TResourceLoaderThreads::IsBusy() const {
+    std::lock_guard Lock(FLock);
+    return FBusy > 0;
 }
 
 void TResourceLoaderThreads::Add() {
     FThreads.emplace_back([this] { Run(); });
 }
 
+bool TResourceLoaderThreads::MayTakeEntry() const {
+    if (FSuspended || !FCanLoadNow || FLoader->GetCount() == 0) return false;
+    const std::uint64_t Total = FMainThreadTime + FAuxiliaryThreadsTime;
+    return Total == 0 || double(FAuxiliaryThreadsTime) < double(FShare) * double(Total);
+}
+
 void TResourceLoaderThreads::Run() {
+    std::unique_lock Lock(FLock);
     for (;;) {
-        {
-            std::unique_lock Lock(FLock);
-            FWake.wait(Lock, [this] { return FStop || (FPermits > 0 && !FSuspended); });
-            if (FStop) return;
-            --FPermits;
-        }
+        FWake.wait(Lock, [this] { return FStop || MayTakeEntry(); });
+        if (FStop) return;
+        ++FBusy;
+        Lock.unlock();
+        const std::uint64_t Start = FClock();
         // A loader thread must survive whatever one URL does.
         try {
             FLoader->Next();
         } catch (const std::exception& E) {
             ODSF("Resource loader: %s", E.what());
         }
+        const std::uint64_t Elapsed = FClock() - Start;
+        Lock.lock();
+        FAuxiliaryThreadsTime += Elapsed;
+        --FBusy;
     }
 }
 
 void TResourceLoaderThreads::Execute(float Interval, float AverageThreadsTime) {
-    if (FLoader->GetCount() == 0 || FThreads.empty()) return;
-    if (FCanLoad && !FCanLoad()) return;
-    FMainThreadTime += std::uint32_t(Interval * 1000);
-    const std::uint64_t Total = std::uint64_t(FMainThreadTime) + FAuxiliaryThreadsTime;
-    if (Total > 0 && double(FAuxiliaryThreadsTime) / double(Total) >= AverageThreadsTime) return;
-    const std::uint32_t Start = FTickCount();
+    if (FLoader->GetCount() == 0) return;
+    if (FThreads.empty() && [this] {
+            std::lock_guard Lock(FLock);
+            return FSuspended;
+        }())
+        return;
+    const bool CanLoad = !FCanLoad || FCanLoad();
     {
         std::lock_guard Lock(FLock);
-        // A resume of a thread that is still busy does not pile up: at most one URL each.
-        FPermits = int(FThreads.size());
+        FCanLoadNow = CanLoad;
+        if (!CanLoad) return;
+        FMainThreadTime += std::uint64_t(std::llround(double(Interval) * 1e6));
+        FShare = AverageThreadsTime;
     }
-    FWake.notify_all();
-    FSleep(2);
-    const std::uint32_t Elapsed = FTickCount() - Start;
-    FAuxiliaryThreadsTime += Elapsed;
-    if (Elapsed < FMainThreadTime) FMainThreadTime -= Elapsed;
+    if (!FThreads.empty()) {
+        FWake.notify_all();
+        return;
+    }
+    // No loader threads: this thread takes its share of the frame itself.
+    const std::uint64_t Start = FClock();
+    const auto Budget = std::uint64_t(std::llround(double(Interval) * double(AverageThreadsTime) * 1e6));
+    do {
+        try {
+            FLoader->Next();
+        } catch (const std::exception& E) {
+            ODSF("Resource loader: %s", E.what());
+        }
+    } while (FLoader->GetCount() > 0 && FClock() - Start < Budget);
+    std::lock_guard Lock(FLock);
+    FAuxiliaryThreadsTime += FClock() - Start;
 }
 
 void TResourceLoaderThreads::ClearTimes() {
+    std::lock_guard Lock(FLock);
     FMainThreadTime = 0;
     FAuxiliaryThreadsTime = 0;
 }
@@ -366,4 +447,9 @@ void TResourceLoaderThreads::SetState(bool Suspended) {
         FSuspended = Suspended;
     }
     FWake.notify_all();
+}
+
+TResourceLoader* FindGameResourceLoader() {
+    auto* Library = App ? dynamic_cast<TResourceLibrary*>(App->GetResourceLibrary()) : nullptr;
+    return Library ? &Library->GetResourceLoader() : nullptr;
 }

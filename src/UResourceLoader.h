@@ -97,47 +97,65 @@ private:
     TResourceLoader* FResourceLoader;
 };
 
-// The loader threads and the share of each frame they get.
+// The loader threads and the share of the time they get. The main thread never waits for them:
+// each frame it adds the frame's length to the main thread's time and lets them go on; each loader
+// thread adds the time it spends on its entries to the auxiliary time, and takes a new entry only
+// while the auxiliary time is below the share asked for of the two together. With a loading
+// screen's share (0.8) that never stops them, so they work through the queue continuously; with
+// the game screen's (0.01) they take an entry now and then.
 class TResourceLoaderThreads : public TGObject {
     TG_CLASS(TResourceLoaderThreads, TGObject)
     explicit TResourceLoaderThreads(TResourceLoader* Loader);
+    // Lets the threads finish the entries in hand (running the work they hand to the main
+    // thread meanwhile, when called there) and ends them.
     ~TResourceLoaderThreads() override;
 
-    // Starts one more loader thread; it waits until resumed.
+    // Starts one more loader thread; it waits until the first Execute.
     void Add();
     int GetCount() const { return int(FThreads.size()); }
-    // Called once per frame: while something is queued and the loaders have had less than
-    // AverageThreadsTime (0..1) of the measured time, resumes every loader thread for one URL
-    // each and hands them the next 2 ms. Interval is the frame's length in seconds.
+    // Called once per frame, Interval being the frame's length in seconds: while something is
+    // queued and loading may go on, counts the frame for the main thread and lets the loader
+    // threads take entries while they have had less than AverageThreadsTime (0..1) of the
+    // measured time. Never waits for them. Without loader threads (and unless suspended) the
+    // calling thread takes the entries itself, one at least, for up to AverageThreadsTime of
+    // Interval.
     void Execute(float Interval, float AverageThreadsTime);
     void ClearTimes();
-    // Suspended threads finish the URL in hand and take no new one until resumed.
+    // Suspended threads finish the entries in hand and take no new one until resumed.
     void SetState(bool Suspended);
 
-    std::uint32_t GetMainThreadTime() const { return FMainThreadTime; }
-    std::uint32_t GetAuxiliaryThreadsTime() const { return FAuxiliaryThreadsTime; }
+    // Milliseconds.
+    std::uint32_t GetMainThreadTime() const;
+    std::uint32_t GetAuxiliaryThreadsTime() const;
+    // Whether any thread has an entry in hand.
+    bool IsBusy() const;
 
     // Whether loading may go on now (the application is active, or the LoadWhenDeactivated
-    // switch is on); always true until the application installs its rule.
+    // switch is on); always true until the application installs its rule. Asked on the thread
+    // that calls Execute only.
     void SetCanLoad(std::function<bool()> CanLoad) { FCanLoad = std::move(CanLoad); }
-    // The clock and the hand-over sleep; tests replace them.
-    void SetClock(std::function<std::uint32_t()> TickCount, std::function<void(std::uint32_t Ms)> Sleep);
+    // The clock the threads measure their work with, in microseconds; tests replace it before
+    // the first Add.
+    void SetClock(std::function<std::uint64_t()> Microseconds) { FClock = std::move(Microseconds); }
 
 private:
     void Run();
+    // FLock held.
+    bool MayTakeEntry() const;
 
     TResourceLoader* FLoader;
     std::vector<std::thread> FThreads;
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::condition_variable FWake;
-    int FPermits = 0; // resumes not yet taken, one URL each
     bool FStop = false;
     bool FSuspended = false;
-    std::uint32_t FMainThreadTime = 0;
-    std::uint32_t FAuxiliaryThreadsTime = 0;
+    bool FCanLoadNow = false;                // the last Execute found that loading may go on
+    float FShare = 0;                        // the last Execute's AverageThreadsTime
+    int FBusy = 0;                           // threads with an entry in hand
+    std::uint64_t FMainThreadTime = 0;       // microseconds
+    std::uint64_t FAuxiliaryThreadsTime = 0; // microseconds
     std::function<bool()> FCanLoad;
-    std::function<std::uint32_t()> FTickCount;
-    std::function<void(std::uint32_t)> FSleep;
+    std::function<std::uint64_t()> FClock;
 };
 
 // The queue of URLs to load in the background, first in first out.
@@ -148,13 +166,22 @@ class TResourceLoader : public TGObject {
     ~TResourceLoader() override;
 
     void Add(std::string_view URL);
+    // Empties the queue; entries in hand go on.
     void Clear();
+    // The queued entries.
     int GetCount();
+    std::vector<std::string> GetItems();
+    // The queued entries and those in hand: 0 once everything queued has been done.
+    int GetPending();
     // A handler takes a queued URL that is not a plain resource ("@Player", a location) and
     // answers whether it handled it; handlers are asked in the order they were added.
     using THandler = std::function<bool(const std::string& URL)>;
     void AddCustomHandler(THandler Handler);
     void ClearCustomHandlers();
+    // Entries for which IsOrdered answers true keep their place among several loader threads:
+    // such an entry waits until every entry taken before it is done, and no entry after it is
+    // taken until it is done. Other entries load side by side. None is ordered until it is set.
+    void SetOrderedEntries(std::function<bool(const std::string& URL)> IsOrdered);
     // Takes the first queued URL and loads it (run by a loader thread).
     void Next();
     TResourceLoaderThreads& GetThreads() { return *FThreads; }
@@ -162,7 +189,15 @@ class TResourceLoader : public TGObject {
 private:
     TResourceLibrary* FLibrary;
     std::mutex FItemsCS;
+    std::condition_variable FOrderChanged; // an entry was done
     std::vector<std::string> FItems;
+    int FInHand = 0;
+    bool FOrderedInHand = false;
     std::vector<THandler> FCustomHandlers;
+    std::function<bool(const std::string&)> FIsOrdered;
     TResourceLoaderThreads* FThreads;
 };
+
+// The application's loader queue; null without an application or when its library is not the
+// game's thread-safe one (tests). Main thread.
+TResourceLoader* FindGameResourceLoader();

@@ -39,6 +39,7 @@
 #include "UMusicManager.h"
 #include "UNotificationManager.h"
 #include "UPlayer.h"
+#include "UResourceLoader.h"
 #include "UScoresManager.h"
 #include "UScriptProcessor.h"
 #include "USpeechBubbleDialog.h"
@@ -346,6 +347,8 @@ void TGameScreen::Update(float Interval) {
         FLastUpdateFullScreen = FullScreen;
         FLamp->Rebuild();
     }
+    // What the active location loads in the background gets a small share of the frame.
+    if (TResourceLoader* Loader = FindGameResourceLoader()) Loader->GetThreads().Execute(Interval, 0.01f);
     UnloadOneResource();
     if (AppIsClosing) {
         if (GetState() == wsDefault) HandleAppClosing();

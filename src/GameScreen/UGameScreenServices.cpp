@@ -10,6 +10,7 @@
 #include "UGameObject.h"
 #include "UGameScreen.h"
 #include "UInventory.h"
+#include "ULoadingScreen.h"
 #include "ULocItemsDistribution.h"
 #include "ULocItemsPage.h"
 #include "ULocation.h"
@@ -18,6 +19,7 @@
 #include "UMusicManager.h"
 #include "UPlayer.h"
 #include "UPlayerServices.h"
+#include "UResourceLoader.h"
 #include "UScoresManager.h"
 #include "USpeechPositions.h"
 #include "USpeechServices.h"
@@ -128,6 +130,23 @@ public:
         TLocation* Location = S.GetActiveLocation();
         if (TSpeechPositionRegistry* Positions = S.GetSpeechPositions(Location))
             Positions->RegisterSpeechPosition(Location, ID, X, Y, Orientation, AvatarName, AvatarURL);
+    }
+    // The background loader: what the active location wants next is loaded while it plays,
+    // each frame giving the loader threads their small share (the game screen's update).
+    void ResetBackgroundLoader() override {
+        TResourceLoader* Loader = FindGameResourceLoader();
+        if (!Loader) return;
+        Loader->Clear();
+        Loader->GetThreads().ClearTimes();
+        Loader->ClearCustomHandlers();
+        Loader->AddCustomHandler(LoadLocationHandler);
+    }
+    bool IsBackgroundLoaderIdle() override {
+        TResourceLoader* Loader = FindGameResourceLoader();
+        return !Loader || Loader->GetCount() == 0;
+    }
+    void QueueBackgroundLoad(const std::string& URL) override {
+        if (TResourceLoader* Loader = FindGameResourceLoader()) Loader->Add(URL);
     }
 
 private:

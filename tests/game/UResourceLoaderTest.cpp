@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <mutex>
 
 namespace {
 
@@ -154,28 +156,114 @@ TEST_F(ResourceLoaderTest, NothingLoadsWhileTheApplicationMayNotLoad) {
     EXPECT_EQ(Loader.GetThreads().GetMainThreadTime(), 0u);
 }
 
+// A clock where every entry takes 8 ms of the loader thread's time and frames last 5 ms: the
+// loader thread takes entries until it has had the share asked for, then waits for the frames to
+// catch up. The main thread never waits for it.
 TEST_F(ResourceLoaderTest, LoaderThreadsGetTheirShareOfTheTime) {
-    // A clock where every hand-over measures 8 ms and frames last 5 ms: the loaders are resumed
-    // until they have had 80% of the time, then skipped until the main thread catches up.
+    struct TCase {
+        float Share;
+        int Frames;
+    };
+    for (const TCase Case : {TCase{0.8f, 200}, TCase{0.2f, 200}, TCase{0.01f, 400}}) {
+        SCOPED_TRACE(Case.Share);
+        TResourceLibrary Own;
+        TResourceLoader& Loader = Own.GetResourceLoader();
+        std::atomic<std::uint64_t> Now{0};
+        std::atomic<int> Taken{0};
+        Loader.AddCustomHandler([&](const std::string&) {
+            Now += 8000;
+            ++Taken;
+            return true;
+        });
+        for (int I = 0; I < 10000; ++I)
+            Loader.Add("@Task");
+        Loader.GetThreads().SetClock([&] { return Now.load(); });
+        Loader.GetThreads().Add();
+        // The thread stops by itself once it has had its share: idle, with the share spent.
+        const auto Settle = [&] {
+            for (int Wait = 0; Wait < 20000; ++Wait) {
+                if (!Loader.GetThreads().IsBusy()) {
+                    const double Main = Loader.GetThreads().GetMainThreadTime();
+                    const double Auxiliary = Loader.GetThreads().GetAuxiliaryThreadsTime();
+                    if (Auxiliary >= Case.Share * (Main + Auxiliary)) return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ADD_FAILURE() << "the loader thread never stopped";
+        };
+        for (int Frame = 0; Frame < Case.Frames; ++Frame) {
+            Loader.GetThreads().Execute(0.005f, Case.Share);
+            Settle();
+        }
+        const double Main = Loader.GetThreads().GetMainThreadTime();
+        const double Auxiliary = Loader.GetThreads().GetAuxiliaryThreadsTime();
+        EXPECT_EQ(Main, Case.Frames * 5.0);
+        EXPECT_EQ(Auxiliary, Taken * 8.0);
+        // Never more than one entry beyond the share.
+        EXPECT_GE(Auxiliary / (Main + Auxiliary), Case.Share);
+        EXPECT_LE(Auxiliary, Case.Share / (1 - Case.Share) * Main + 8.0);
+        EXPECT_GT(Loader.GetCount(), 0);
+        Loader.Clear();
+    }
+}
+
+TEST_F(ResourceLoaderTest, WithoutLoaderThreadsTheCallingThreadTakesItsShareOfTheFrame) {
     TResourceLoader& Loader = Library.GetResourceLoader();
-    Loader.AddCustomHandler([](const std::string&) { return true; });
-    for (int I = 0; I < 1000; ++I)
+    std::uint64_t Now = 0;
+    Loader.GetThreads().SetClock([&] { return Now; });
+    int Taken = 0;
+    Loader.AddCustomHandler([&](const std::string&) {
+        Now += 1000;
+        ++Taken;
+        return true;
+    });
+    for (int I = 0; I < 100; ++I)
         Loader.Add("@Task");
-    std::uint32_t Now = 0;
-    int HandOvers = 0;
-    Loader.GetThreads().SetClock([&] { return Now; },
-                                 [&](std::uint32_t) {
-                                     Now += 8;
-                                     ++HandOvers;
-                                 });
+    // 80% of a 10 ms frame: 8 entries of 1 ms.
+    Loader.GetThreads().Execute(0.010f, 0.8f);
+    EXPECT_EQ(Taken, 8);
+    // At least one entry, however short the frame.
+    Loader.GetThreads().Execute(0.0f, 0.8f);
+    EXPECT_EQ(Taken, 9);
+}
+
+// Several loader threads: plain resources load side by side, but an ordered entry waits until
+// every entry taken before it is done and holds back the entries after it until it is done.
+TEST_F(ResourceLoaderTest, OrderedEntriesKeepTheirPlaceAmongSeveralThreads) {
+    TResourceLoader& Loader = Library.GetResourceLoader();
+    std::mutex Lock;
+    std::vector<std::string> Events;
+    const auto Record = [&](const std::string& What) {
+        std::lock_guard Guard(Lock);
+        Events.push_back(What);
+    };
+    Loader.SetOrderedEntries([](const std::string& URL) { return URL[0] == '#'; });
+    Loader.AddCustomHandler([&](const std::string& URL) {
+        Record("start " + URL);
+        // The slow entries give the other thread every chance to overtake them.
+        if (URL[0] == 's') std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Record("end " + URL);
+        return true;
+    });
+    for (const char* URL : {"s1", "s2", "#switch", "a", "b"})
+        Loader.Add(URL);
     Loader.GetThreads().Add();
-    for (int Frame = 0; Frame < 200; ++Frame)
-        Loader.GetThreads().Execute(0.005f, 0.8f);
-    const double Main = Loader.GetThreads().GetMainThreadTime();
-    const double Auxiliary = Loader.GetThreads().GetAuxiliaryThreadsTime();
-    EXPECT_NEAR(Auxiliary / (Main + Auxiliary), 0.8, 0.05);
-    EXPECT_LT(HandOvers, 200);
-    EXPECT_GT(HandOvers, 50);
+    Loader.GetThreads().Add();
+    for (int Frame = 0; Frame < 2000 && Loader.GetPending() > 0; ++Frame) {
+        Loader.GetThreads().Execute(0.016f, 0.8f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Loader.GetPending(), 0);
+    std::lock_guard Guard(Lock);
+    const auto At = [&](const std::string& What) {
+        return std::find(Events.begin(), Events.end(), What) - Events.begin();
+    };
+    ASSERT_EQ(Events.size(), 10u);
+    EXPECT_GT(At("start #switch"), At("end s1"));
+    EXPECT_GT(At("start #switch"), At("end s2"));
+    EXPECT_EQ(At("end #switch"), At("start #switch") + 1);
+    EXPECT_GT(At("start a"), At("end #switch"));
+    EXPECT_GT(At("start b"), At("end #switch"));
 }
 
 } // namespace
