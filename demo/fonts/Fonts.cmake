@@ -30,6 +30,8 @@ if(EXISTS ${GW_DEJAVU}/DejaVuSans.ttf AND EXISTS ${GW_DEJAVU}/DejaVuSerif.ttf
    AND EXISTS ${GW_DEJAVU}/DejaVuSerif-Bold.ttf)
   # The overlay font of the application (the library's "System.fnt").
   gw_demo_font(System DejaVuSans.ttf 14)
+  # Small print of the screens, such as the version in the main menu's corner.
+  gw_demo_font(BaseSm DejaVuSans.ttf 12 --color FFC9CCD6)
   # Headings: outlined and shadowed, so they read over any picture.
   gw_demo_font(Title DejaVuSerif-Bold.ttf 32 --outline 2 --shadow 2,2)
   # Running text of windows and speech.

@@ -1,19 +1,21 @@
 #include "USplashScreen.h"
 
+#include "UFileConfigManager.h"
+#include "UGAnimation.h"
 #include "UGApp.h"
 #include "UGAudioDevice.h"
-#include "UGButton.h"
-#include "UGEditBox.h"
+#include "UGAudioState.h"
 #include "UGEventPump.h"
-#include "UGLabel.h"
-#include "UGLangDictionary.h"
-#include "UGProgressBar.h"
+#include "UGLivePicture.h"
 #include "UGResourceLibrary.h"
-#include "UGSound.h"
-#include "UGameStart.h"
+#include "UGSprite.h"
+#include "UGStream.h"
+#include "UGSymbol.h"
+#include "ULoadingScreen.h"
 #include "UMainForm.h"
 
-#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 void RequestAppClose() {
     if (!EventPump) return;
@@ -23,91 +25,125 @@ void RequestAppClose() {
 }
 
 namespace {
-// A widget of the template by path and class; null when the data has no such widget, so that
-// another game's start window needs none of the demo's extras.
-template <typename T> T* Optional(TGWindow* Window, const char* Path) {
-    return dynamic_cast<T*>(Window->FindWidget(Path));
-}
+constexpr const char* CStudioLogoURL = "Logos\\BrindleLogo.ani";
+constexpr const char* CExtraLogoURL = "Logos\\HarbourLogo.ani";
+// Long enough for any logo to reach its end in one step.
+constexpr float CRunToEndSeconds = 60000;
 } // namespace
+
+std::string TSplashScreen::ExtraLogoURL(int N) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "logos\\Logo%02d.png", N);
+    return Name;
+}
 
 TSplashScreen::TSplashScreen(TGObject* AOwner) : TFadeWindow(AOwner) {
     auto* Template = dynamic_cast<TGWindow*>(App->GetResource("SplashScreen.win"));
     if (!Template) throw Error("\"SplashScreen.win\" is not a window");
     LoadFromTemplate(Template);
-    if (auto* Quit = Optional<TGButton>(this, "Menu\\BtnQuit"))
-        Quit->OnClick = [](TGWidget*) { RequestAppClose(); };
-    FLoading = Optional<TGProgressBar>(this, "Loading");
-    if (auto* Play = Optional<TGButton>(this, "Menu\\BtnPlay"))
-        Play->OnClick = [this](TGWidget*) {
-            if (!FLoading) return;
-            FLoading->SetPosition(FLoading->GetMin());
-            FFilling = true;
-        };
-    if (auto* Music = Optional<TGCheckBox>(this, "ChkMusic"))
-        Music->OnClick = [this](TGWidget* Sender) {
-            PlayMusic(static_cast<TGCheckBox*>(Sender)->GetChecked());
-        };
-    FNameBox = Optional<TGEditBox>(this, "NameField\\NameBox");
-    FWelcome = Optional<TGLabel>(this, "Welcome");
+    ShowNext = [] { LoadAndShowMainMenu(); };
+    LoadLogos();
+    // Another game's splash may have no logo picture: it then goes straight on.
+    FLogos = dynamic_cast<TGPicture*>(FindWidget("Logos"));
+    if (FLogos) {
+        FLogos->SetGfx(nullptr);
+        FLogos->SetAllowMouse(true);
+        FLogos->OnClick = [this](TGWidget*) { LogosClick(); };
+    }
     // ShowModal shows the window; the fade covers every child.
     FadeIn(false, false, nullptr);
 }
 
-void TSplashScreen::PlayMusic(bool On) {
-    if (!AD) return;
-    if (!On) {
-        AD->StopMusic();
-        return;
-    }
-    // Another game's data may have no title music: then there is none.
+void TSplashScreen::LoadLogos() {
+    FLogosCount = 0;
     TGResourceLibrary* Library = App->GetResourceLibrary();
-    if (auto* Music = dynamic_cast<TGAudio*>(Library->GetResourceEx("Music\\TitleTrack.ogg", false)))
-        AD->PlayMusic(Music, true);
+    // The files lie beside the game data (the folder holding VersionInfo.xml and the resources),
+    // not in the archive, so that a publisher adds a logo without rebuilding it.
+    const std::filesystem::path Base = App->GetInfo().GetAppBaseFolder();
+    for (int N = 1; N <= MaxExtraLogos; ++N) {
+        const std::string URL = ExtraLogoURL(N);
+        if (!Library->IsLoaded(URL)) {
+            const std::filesystem::path File = Base / "logos" / URL.substr(URL.find('\\') + 1);
+            std::error_code Ec;
+            if (!std::filesystem::is_regular_file(File, Ec)) break;
+            TGFileStream Stream(File.string(), fmOpenRead);
+            TGPtr<TGSprite> Sprite(new TGSprite(Library));
+            Sprite->SetURL(URL);
+            Sprite->LoadFromStream(Stream, Library);
+            Library->Add(Sprite.get());
+            Sprite.release();
+        }
+        ++FLogosCount;
+    }
 }
 
-void TSplashScreen::UpdateWelcome() {
-    if (!FNameBox || !FWelcome) return;
-    // Markup in a typed name would change fonts or pull in pictures: the name is shown as typed,
-    // less the tag brackets.
-    std::string Name = FNameBox->GetData();
-    std::replace(Name.begin(), Name.end(), '\r', ' ');
-    Name.erase(std::remove_if(Name.begin(), Name.end(), [](char C) { return C == '<' || C == '>'; }),
-               Name.end());
-    if (Name == FShownName) return;
-    FShownName = Name;
-    if (Name.empty()) {
-        FWelcome->SetData("");
-        return;
+void TSplashScreen::ShowLogo(int Mode) {
+    TGResourceLibrary* Library = App->GetResourceLibrary();
+    TGAnimation* Logo = nullptr;
+    if (Mode == 0) {
+        Logo = Library->Get<TGAnimation>(CStudioLogoURL);
+    } else {
+        Logo = Library->Get<TGAnimation>(CExtraLogoURL);
+        auto* Picture = Logo->GetCount() > 1 ? dynamic_cast<TGLivePicture*>(Logo->GetChannel(1)) : nullptr;
+        if (!Picture)
+            throw Error(Format("\"%s\" needs a picture channel as its second channel", CExtraLogoURL));
+        Picture->GetGfxURLSeq()->SetResValue(0, Library->GetResource(ExtraLogoURL(Mode)));
+        Logo->SetElapsedTime(0);
     }
-    std::string Line = LangDictionary().GetString("$Welcome, %s!$");
-    if (const std::size_t At = Line.find("%s"); At != std::string::npos) Line.replace(At, 2, Name);
-    FWelcome->SetData(Line);
+    // The picture copies its graphic when it is set: the same animation set again (the next
+    // extra logo) must be a new copy.
+    FLogos->SetGfx(nullptr);
+    FLogos->SetGfx(Logo);
+    FLogos->SetWidth(Logo->GetWidth());
+    FLogos->SetHeight(Logo->GetHeight());
+    FLogos->SetLeft(800 - FLogos->GetWidth());
+    if (auto* Shown = dynamic_cast<TGAnimation*>(FLogos->GetPicture()->GetInstance()))
+        Shown->SetElapsedTime(0);
+}
+
+void TSplashScreen::LogosClick() {
+    if (FLogos) FLogos->UpdateTree(CRunToEndSeconds);
+}
+
+void TSplashScreen::HideSplash() {
+    // A window that is still showing ignores Hide: the request waits for the next update with
+    // the window standing.
+    FHideRequested = true;
+    if (GetState() != wsDefault || FHiding) return;
+    FHiding = true;
+    Hide(HideOptionBit(hoDestroyAfterHide));
 }
 
 void TSplashScreen::Update(float Interval) {
     TFadeWindow::Update(Interval);
-    if (!FStarted) {
-        FStarted = true;
-        auto* Music = Optional<TGCheckBox>(this, "ChkMusic");
-        PlayMusic(!Music || Music->GetChecked());
+    if (GetState() != wsDefault) return;
+    if (HandleAppClosing()) return;
+    if (FHideRequested) {
+        HideSplash();
+        return;
     }
-    if (FFilling && FLoading) {
-        const float Step = (FLoading->GetMax() - FLoading->GetMin()) * Interval / FillSeconds;
-        const float Next = std::min(FLoading->GetPosition() + Step, FLoading->GetMax());
-        FLoading->SetPosition(Next);
-        FFilling = Next < FLoading->GetMax();
-        if (!FFilling) FStartIn = StartDelaySeconds;
-    } else if (FStartIn > 0) {
-        FStartIn -= Interval;
-        if (FStartIn <= 0) {
-            FStartIn = 0;
-            PlayMusic(false);
-            PlayCurrentProfile();
-            if (auto* Music = Optional<TGCheckBox>(this, "ChkMusic"); !AppIsClosing)
-                PlayMusic(!Music || Music->GetChecked());
-        }
+    if (FCM->GetBoolProp("NoSplash")) LogosClick();
+    if (FLogos && !FLogos->GetPicture()->IsFinished()) return;
+    if (FLogos && FMode < FLogosCount) {
+        ++FMode;
+        ShowLogo(FMode);
+    } else {
+        HideSplash();
     }
-    UpdateWelcome();
-    // A window that is still showing ignores Hide: the exit handling waits until it stands.
-    if (GetState() == wsDefault) HandleAppClosing();
+}
+
+void TSplashScreen::KeyDown(std::uint8_t Key) {
+    TFadeWindow::KeyDown(Key);
+    if (Key == CVkEscape) HideSplash();
+}
+
+void TSplashScreen::AfterHide() {
+    TFadeWindow::AfterHide();
+    if (AD) {
+        TGAudioStateCollection* States = AD->GetAudioStates();
+        for (int I = 0; I < States->GetCount(); ++I)
+            States->GetState(I)->Stop();
+    }
+    // A close request hides every window: the program ends rather than going on to the menu.
+    if (ShowNext && !AppIsClosing) ShowNext();
 }

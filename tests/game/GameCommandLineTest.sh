@@ -112,12 +112,16 @@ data-search)
     fail "--version without data: $output"
   ;;
 data-errors)
-  # A fault in the first window: a misspelt attribute, a missing font, a missing picture, an
-  # alignment that does not exist. With --strict the program ends with code 3 after one message
-  # naming the document and the line; without it the game runs on and says it once.
-  window=Resources/win/SplashScreen.win
+  # A fault in the main menu (reached at once with the switch NoSplash): a misspelt attribute, a missing
+  # font, a missing picture, an alignment that does not exist. With --strict the program ends with
+  # code 3 after one message naming the document and the line; without it the game runs on and
+  # says it once.
+  window=Resources/win/MainMenuScreen.win
+  mkdir -p "$home/work/configs"
+  touch "$home/work/configs/NoSplash.cnf"
+  cd "$home/work" || fail "no working folder"
   title=$(grep -n '<Widget Name="Title"' "$data/$window" | cut -d: -f1)
-  root=$(grep -n '<Widget Name="SplashScreen"' "$data/$window" | cut -d: -f1)
+  root=$(grep -n '<Widget Name="MainMenuScreen"' "$data/$window" | cut -d: -f1)
   [[ -n $title && -n $root ]] || fail "the demo's first window has changed"
   text=$((title + 1))
   check() { # NAME LINE SED-SCRIPT MESSAGE-REGEX
@@ -127,7 +131,7 @@ data-errors)
     cp -r "$data/VersionInfo.xml" "$data/Resources" "$home/$name/"
     sed -i "$edit" "$home/$name/$window"
     cmp -s "$data/$window" "$home/$name/$window" && fail "$name: the edit changed nothing"
-    local expected="^gloamwick: win\\\\SplashScreen\\.win:$line: $message\$"
+    local expected="^gloamwick: win\\\\MainMenuScreen\\.win:$line: $message\$"
     GLOAMWICK_DATA_HOME="$home/home-$name" "$game" --data "$home/$name" --headless --strict --frames 30 \
       >"$home/$name.out" 2>"$home/$name.err"
     code=$?
@@ -141,7 +145,7 @@ data-errors)
     [[ $(grep -c '^gloamwick: ' "$home/$name.err") == 1 ]] || fail "$name: $(cat "$home/$name.err")"
     grep -Eq "$expected" "$home/$name.err" || fail "$name: $(cat "$home/$name.err")"
   }
-  stub='Creating stub for "SplashScreen\.win" due to error'
+  stub='Creating stub for "MainMenuScreen\.win" due to error'
   check misspelt "$title" "${title}s/ Left=\"100\"/ Lef=\"100\"/" "$stub \"Attribute \"Left\" not found\""
   check font "$text" "${text}s/FontURL=\"Title.fnt\"/FontURL=\"Titel.fnt\"/" 'Resource "Titel\.fnt" not found'
   check align "$text" "${text}s/Align=\"Center\"/Align=\"Centre\"/" "$stub \"Unknown text alignment \"Centre\"\""

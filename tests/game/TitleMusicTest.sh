@@ -25,11 +25,17 @@ n = len(data) // 4
 print(max((abs(x) for x in struct.unpack('<%df' % n, data[:n * 4])), default=0))" "$1"
 }
 
+# The title music plays in the main menu: the switch NoSplash (a file in the working folder's
+# "configs") passes the splash's logos at once.
+mkdir -p "$work/configs"
+: > "$work/configs/NoSplash.cnf"
+cd "$work" || fail "no working folder"
+
 run() { # NAME ARGS...
   local name=$1
   shift
   SDL_DISKAUDIOFILE="$work/$name.raw" GLOAMWICK_DATA_HOME="$work/home-$name" \
-    "$game" --data "$demo" --strict --frames 90 "$@" > "$work/$name.out" 2>&1 || fail "$name: exit code $? $(cat "$work/$name.out")"
+    "$game" --data "$demo" --strict --frames 240 "$@" > "$work/$name.out" 2>&1 || fail "$name: exit code $? $(cat "$work/$name.out")"
   # Libraries may complain about the environment; the game itself must not report anything.
   grep -q "Bass error\|Hidden Object\|Exception" "$work/$name.out" && fail "$name: $(cat "$work/$name.out")"
   return 0

@@ -8,6 +8,7 @@
 #include "UGInstanceLock.h"
 #include "UGVirtualKeys.h"
 #include "UGameInstance.h"
+#include "UMainMenuScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,33 @@ protected:
     void SetUp() override {
         AppIsClosing = false;
         AppCanUnclose = true;
-        // The first window's layout: a quit button in a menu panel.
+        // The first window: a splash without logos.
+        Env.Root.Put("data/Resources/win/SplashScreen.win",
+                     "<Widget Name=\"SplashScreen\" ClassName=\"TGWindow\" Left=\"0\" Top=\"0\" "
+                     "Width=\"800\" Height=\"600\"/>");
+        // The splash (no logos here) gives way to the main menu, whose quit button is at
+        // (100, 100), over its loading screens.
+        auto Button = [](const char* Name, int Left, int Top) {
+            return std::string("<Widget Name=\"") + Name + "\" ClassName=\"TGButton\" Left=\"" +
+                   std::to_string(Left) + "\" Top=\"" + std::to_string(Top) +
+                   "\" Width=\"200\" Height=\"50\"/>";
+        };
         Env.Root.Put(
-            "data/Resources/win/SplashScreen.win",
-            "<Widget Name=\"SplashScreen\" ClassName=\"TGWindow\" Left=\"0\" Top=\"0\" Width=\"800\" "
-            "Height=\"600\"><Widget Name=\"Menu\" ClassName=\"TGWidget\" Left=\"100\" Top=\"100\" "
-            "Width=\"200\" "
-            "Height=\"100\"><Widget Name=\"BtnQuit\" ClassName=\"TGButton\" Left=\"0\" Top=\"0\" "
-            "Width=\"200\" Height=\"50\"/></Widget></Widget>");
+            "data/Resources/win/MainMenuScreen.win",
+            "<Widget Name=\"MainMenuScreen\" ClassName=\"TGWindow\" Left=\"0\" Top=\"0\" Width=\"800\" "
+            "Height=\"600\"><Widget Name=\"UI\" ClassName=\"TGWidget\" Left=\"0\" Top=\"0\" Width=\"800\" "
+            "Height=\"600\"><Widget Name=\"GraveStone\" ClassName=\"TGWidget\" Left=\"400\" Top=\"0\" "
+            "Width=\"300\" Height=\"300\">" +
+                Button("PlayButton", 0, 0) +
+                "<Widget Name=\"Welcome\" ClassName=\"TGLabel\" Left=\"0\" Top=\"60\" Width=\"200\" "
+                "Height=\"20\"/></Widget>" +
+                Button("BtnOptions", 400, 300) + Button("BtnHelp", 400, 360) +
+                Button("SelectProfileButton", 400, 420) + Button("QuitButton", 100, 100) + "</Widget>" +
+                Button("PlayChallengeButton", 400, 480) + "</Widget>");
+        for (const char* Name : {"Blank", "General"})
+            Env.Root.Put(std::string("data/Resources/win/LoadingScreen/") + Name + ".win",
+                         std::string("<Widget Name=\"") + Name +
+                             "\" ClassName=\"TGWindow\" Left=\"0\" Top=\"0\" Width=\"800\" Height=\"600\"/>");
     }
     void TearDown() override {
         AppIsClosing = false;
@@ -94,22 +114,39 @@ TEST_F(MainFormTest, StartUpThenACloseRequestEndsTheProgramCleanly) {
 }
 
 TEST_F(MainFormTest, TheQuitButtonEndsTheProgramThroughTheCloseHandshake) {
+    // The intro is off, so the menu's loading screen loads only the menu.
+    Env.Root.Put("configs/NoIntro.cnf", "");
+    struct TWorkingFolder {
+        std::filesystem::path Previous = std::filesystem::current_path();
+        explicit TWorkingFolder(const std::string& Folder) { std::filesystem::current_path(Folder); }
+        ~TWorkingFolder() { std::filesystem::current_path(Previous); }
+    } Folder(Env.Root.Path());
     TMainForm Form(Env.Host, {"-nosound"});
     Form.FormCreate();
     ASSERT_FALSE(Form.GetStartupFailed());
     Env.Host.Show();
-    // A few frames first: the window takes clicks once it has been shown.
-    while (App->GetDrawnFrames() < 3)
-        Env.Pump->HandleMessage();
-    Env.Host.PushMouseMove({150, 120});
-    for (TGHostEventKind Kind : {heMouseDown, heMouseUp}) {
-        TGHostEvent Event;
-        Event.Kind = Kind;
-        Event.Button = mbLeft;
-        Event.Pos = {150, 120};
-        Env.Host.PushEvent(Event);
-    }
-    Env.Pump->Run(); // ends by itself once the click has hidden the bottom window
+    // The menu runs in the loading screen's modal loop: the click goes in from the frames, once
+    // the menu has been on top for a few of them (a window takes clicks once it has been shown).
+    // The frame limit only keeps a broken menu from hanging the test.
+    TApp::SetFrameLimit(2000);
+    int MenuFrames = 0;
+    Env.Pump->OnIdle = [&, Frame = Env.Pump->OnIdle](bool& Done) {
+        Frame(Done);
+        if (!App->GetTopWindow() || !dynamic_cast<TMainMenuScreen*>(App->GetTopWindow()->GetWindowObject()))
+            return;
+        if (++MenuFrames != 3) return;
+        Env.Host.PushMouseMove({150, 120});
+        for (TGHostEventKind Kind : {heMouseDown, heMouseUp}) {
+            TGHostEvent Event;
+            Event.Kind = Kind;
+            Event.Button = mbLeft;
+            Event.Pos = {150, 120};
+            Env.Host.PushEvent(Event);
+        }
+    };
+    Env.Pump->Run(); // ends by itself once the click has hidden every window
+    EXPECT_GE(MenuFrames, 3);
+    EXPECT_LT(App->GetDrawnFrames(), 2000);
     EXPECT_TRUE(AppIsClosing);
     EXPECT_FALSE(AppCanUnclose);
     EXPECT_FALSE(App->GetWindow(0)->GetVisible());
