@@ -1,5 +1,7 @@
 // The hallway (Location_01_02): the landing outside the study. The study's door on the left leads
-// back; its click is the door object's own (HallwayDoor).
+// back and the stairs on the right go down to the conservatory; their clicks are the objects' own
+// (HallwayDoor, HallwayStairs). The oil can under the console is the tool for the conservatory's
+// plant case.
 
 function HallwayLoad() {
 }

@@ -58,7 +58,7 @@ struct TRoom {
     std::string SceneFolder() const { return "gfx\\Locations\\" + Name + "\\"; }
     bool HasFigures() const { return Name == "Study"; }
 };
-const TRoom Rooms[] = {{"Study", ""}, {"Hallway", "/Hallway"}};
+const TRoom Rooms[] = {{"Study", ""}, {"Hallway", "/Hallway"}, {"Conservatory", "/Conservatory"}};
 void PrintTo(const TRoom& Room, std::ostream* Stream) {
     *Stream << Room.Name;
 }
@@ -169,6 +169,12 @@ std::vector<std::string> Drawings(const std::string& Folder) {
         if (Entry.path().extension() == ".svg") Names.push_back(Entry.path().stem().string());
     std::sort(Names.begin(), Names.end());
     return Names;
+}
+
+// The tools of a room other than the study: the drawings of its icons folder (icons/ROOM), if any.
+std::vector<std::string> RoomTools(const TRoom& Room) {
+    if (!std::filesystem::is_directory(std::string(GW_DEMO_SVG_DIR) + "/icons" + Room.Subfolder)) return {};
+    return Drawings("icons" + Room.Subfolder);
 }
 
 // The "width" and "height" of a drawing's svg element (demo/art/svg/PATH), in its own units.
@@ -328,13 +334,20 @@ TEST_F(DemoObjectArtTest, EveryDrawingIsPackedAndNothingElse) {
         PackedFigures.insert(Entry.Name);
     EXPECT_EQ(PackedFigures, Figures);
 
-    // The other rooms hold no tool: their folders hold their drawings.
+    // The other rooms' folders hold their drawings, and the icons of the tools among them
+    // (icons/ROOM).
     for (const TRoom& Room : Rooms) {
         if (Room.Name == "Study") continue;
         SCOPED_TRACE(Room.Name);
         std::set<std::string> RoomExpected, RoomPacked;
-        for (const std::string& Name : Drawings(Room.Objects()))
+        const std::vector<std::string> RoomNames = Drawings(Room.Objects());
+        for (const std::string& Name : RoomNames)
             RoomExpected.insert(Name + ".png");
+        for (const std::string& Tool : RoomTools(Room)) {
+            EXPECT_TRUE(std::count(RoomNames.begin(), RoomNames.end(), Tool))
+                << Room.Objects() << "/" << Tool;
+            RoomExpected.insert(Tool + "Icon.png");
+        }
         EXPECT_GE(RoomExpected.size(), 8u);
         for (const TGSFSEntryInfo& Entry : Archive->List(Room.ObjectFolder()))
             RoomPacked.insert(Entry.Name);
@@ -360,12 +373,19 @@ TEST_P(DemoRoomArtTest, EveryPictureIsAWholeSolidSilhouette) {
 }
 
 TEST_F(DemoObjectArtTest, ToolIconsFillTheirSquare) {
-    const std::vector<std::string> Tools = Drawings("icons");
+    // Each icon with the folder of its tool: the study's, and each other room's.
+    std::vector<std::pair<std::string, std::string>> Tools;
+    for (const std::string& Tool : Drawings("icons"))
+        Tools.emplace_back(Tool, StudyFolder);
+    for (const TRoom& Room : Rooms)
+        if (Room.Name != "Study")
+            for (const std::string& Tool : RoomTools(Room))
+                Tools.emplace_back(Tool, Room.ObjectFolder());
     ASSERT_FALSE(Tools.empty());
-    for (const std::string& Tool : Tools) {
+    for (const auto& [Tool, Folder] : Tools) {
         SCOPED_TRACE(Tool);
         TGBitmap Icon;
-        ASSERT_NO_THROW(Load(Tool + "Icon.png", Icon));
+        ASSERT_NO_THROW(Load(Tool + "Icon.png", Icon, Folder));
         EXPECT_EQ(Icon.GetWidth(), IconSize);
         EXPECT_EQ(Icon.GetHeight(), IconSize);
         EXPECT_EQ(Join(SilhouetteFaults(Icon)), "");

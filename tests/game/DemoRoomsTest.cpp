@@ -124,8 +124,8 @@ TEST_F(DemoRoomsTest, NothingThatTakesTheMouseLiesUnderTheInterface) {
     for (const TGSFSEntryInfo& Entry : Files->List("loc"))
         if (!Entry.IsDirectory && Entry.Name.size() > 4 && Entry.Name.substr(Entry.Name.size() - 4) == ".loc")
             Rooms.push_back(Entry.Name);
-    // The study and the hallway at least.
-    ASSERT_GE(Rooms.size(), 2u);
+    // The study, the hallway and the conservatory at least.
+    ASSERT_GE(Rooms.size(), 3u);
 
     for (const std::string& Room : Rooms) {
         SCOPED_TRACE(Room);

@@ -42,6 +42,7 @@ PLACES = [
     ('OCCLUDER', 'HallwayFrontCoat'),
     ('HandBell', 506, 366, 76, 100, 0),
     ('Scissors', 380, 414, 124, 60, 0),
+    ('OilCan', 512, 492, 72, 72, 0),
     ('OCCLUDER', 'HallwayFrontVase'),
     ('PerfumeBottle', 856, 228, 68, 100, 0),
     ('Horseshoe', 818, 462, 88, 92, -8),
