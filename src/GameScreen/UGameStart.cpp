@@ -19,8 +19,3 @@ TGPtr<TGameScreen> StartGameScreen(TGameFlags Flags) {
         throw;
     }
 }
-
-void PlayCurrentProfile(TGameFlags Flags) {
-    TGPtr<TGameScreen> Screen = StartGameScreen(Flags);
-    Screen->FadeInModal(false, nullptr);
-}

@@ -1,6 +1,7 @@
 #pragma once
-// Starting play from a start-up screen: the current profile is loaded with the location it stands
-// in and its inventory, and the game screen is made over it. Main thread only.
+// Starting play at once, without a loading screen (tests, benchmarks, tools): the current profile
+// is loaded with the location it stands in and its inventory, and the game screen is made over
+// it. Main thread only.
 
 #include "UGameScreen.h"
 
@@ -8,6 +9,3 @@
 // new profile) and its inventory, and makes the game screen, not shown yet. Raises when there is
 // no profile or the screen cannot be made; a profile it loaded is unloaded again then.
 TGPtr<TGameScreen> StartGameScreen(TGameFlags Flags = 0);
-// StartGameScreen, then the screen fades in over the screen that asked and stays until it is
-// hidden (the game's exit, a close request); it is freed then, which saves the profile.
-void PlayCurrentProfile(TGameFlags Flags = 0);
