@@ -45,6 +45,10 @@ foreach(Recording ${GW_E2E_RECORDINGS})
       ${GW_E2E} ${Name})
   set_tests_properties(e2e.replay.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "PASS: replay ${Name}" TIMEOUT 150)
 endforeach()
+# Two sessions of one player: a new profile with its options, then a restart that continues it.
+add_test(NAME e2e.restart
+  COMMAND bash ${GW_E2E}/RestartTest.sh ${GW_GAME} $<TARGET_FILE:gloamwick-tool> ${GW_DEMO_DATA} ${GW_E2E})
+set_tests_properties(e2e.restart PROPERTIES PASS_REGULAR_EXPRESSION "PASS: restart" TIMEOUT 300)
 add_test(NAME e2e.record-replay
   COMMAND bash ${GW_E2E}/RecordReplayTest.sh ${GW_GAME} ${GW_DEMO_DATA})
 set_tests_properties(e2e.record-replay PROPERTIES PASS_REGULAR_EXPRESSION "PASS: record-replay" TIMEOUT 200)

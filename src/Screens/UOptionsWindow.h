@@ -48,6 +48,8 @@ class TOptionsWindow : public TFadeWindow {
     // Dec/Inc buttons step theirs by 1, the bars and sliders show the devices' volumes, and a
     // pending page turn finishes once all four pages stand still.
     void Update(float Interval) override;
+    // The book lies over the screen that opened it, which stays visible around it.
+    bool CoversEntireScreen() const override { return false; }
 
     // Starts turning to the credits pair or back to the options pair.
     void ShowCredits();
