@@ -261,6 +261,26 @@ TEST_F(WidgetTest, ClickNeedsPressAndReleaseOnTheSameWidget) {
     EXPECT_EQ(B->GetButtonState(), bsOver);
 }
 
+TEST_F(WidgetTest, AButtonPressedAsTheMouseArrivesStaysDownUntilReleased) {
+    // The press comes before the window's next update has seen the mouse arrive: the hover that
+    // update then notices must not lift the held button (a volume button held down counts).
+    auto* A = NewWidget<TGButton>(Window.get(), "A", 0, 0, 100, 100);
+    auto* Box = NewWidget<TGCheckBox>(Window.get(), "Box", 200, 0, 100, 100);
+    for (TGWidget* W : {static_cast<TGWidget*>(A), static_cast<TGWidget*>(Box)}) {
+        const int X = int(W->GetLeft()) + 50;
+        // The move's event, then the press, in one frame.
+        SetWindowMousePos({X, 50}, 0);
+        Window->MouseMove();
+        Press(X, 50);
+        Window->UpdateTree(0.01f);
+        const TGButtonState State = W == A ? A->GetButtonState() : Box->GetButtonState();
+        EXPECT_EQ(State, bsDown) << W->GetName();
+        Release(X, 50);
+        EXPECT_EQ(W == A ? A->GetButtonState() : Box->GetButtonState(), bsOver) << W->GetName();
+        MoveMouse(500, 500);
+    }
+}
+
 TEST_F(WidgetTest, ButtonAndCheckBoxStateTables) {
     auto* Button = NewWidget<TGButton>(Window.get(), "Button", 0, 0, 100, 100);
     auto* Box = NewWidget<TGCheckBox>(Window.get(), "Box", 200, 0, 100, 100);

@@ -24,9 +24,10 @@ struct TGButtonMouseState {
         if (!Value) MouseOver = false;
         State = Value ? bsUp : bsDisabled;
     }
+    // A button pressed before the mouse's arrival was noticed (both in one frame) stays down.
     void Enter() {
         MouseOver = true;
-        State = bsOver;
+        if (State != bsDown) State = bsOver;
     }
     void Leave() {
         MouseOver = false;
