@@ -109,13 +109,11 @@ const char* const ObjectivesClosePath = "GameInterface\\ObjectivesClose";
 const char* const FoundItemsPath = "GameInterface\\FoundItems";
 const char* const FoundItemsLabelPath = "GameInterface\\FoundItems\\Lbl";
 const char* const HintPath = "GameInterface\\Hint";
-const char* const HintButtonPath = "GameInterface\\Hint\\BtnHint";
 const char* const HintFirePath = "GameInterface\\Hint\\Fire";
 const char* const HintLightPath = "GameInterface\\Hint\\Light";
 const char* const SolvePath = "GameInterface\\Solve";
 const char* const WatchButtonPath = "GameInterface\\BtnWatch";
 const char* const WatchClickMePath = "GameInterface\\BtnWatch\\ClickMe";
-const char* const WatchTimePath = "GameInterface\\BtnWatch\\Time";
 const char* const SkipAllPath = "BtnSkipAll";
 const char* const TagHighlightPath = "GameInterface\\Tools\\TagHighlight";
 // The objectives text is the text channel of the objectives' animations.
