@@ -5,6 +5,7 @@
 #include "UMainMenuScreen.h"
 
 #include "AppTestSupport.h"
+#include "OfflineSoundGame.h"
 #include "UApp.h"
 #include "UBriefPlayerInfo.h"
 #include "UGAudioDevice.h"
@@ -25,16 +26,6 @@
 #include <vector>
 
 namespace {
-
-class TOfflineSoundGame : public TApp {
-public:
-    using TApp::TApp;
-
-protected:
-    std::unique_ptr<IGAudioSink> CreateAudioDevice() override {
-        return std::make_unique<TGAudioDevice>(nullptr, std::make_unique<TGMixerOffline>());
-    }
-};
 
 std::string Widget(const std::string& Name, const char* Class, const std::string& Inner = "") {
     return "<Widget Name=\"" + Name + "\" ClassName=\"" + Class +

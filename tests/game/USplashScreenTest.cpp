@@ -4,6 +4,7 @@
 #include "USplashScreen.h"
 
 #include "AppTestSupport.h"
+#include "OfflineSoundGame.h"
 #include "UApp.h"
 #include "UGAnimation.h"
 #include "UGAudioDevice.h"
@@ -23,16 +24,6 @@
 #include <vector>
 
 namespace {
-
-class TOfflineSoundGame : public TApp {
-public:
-    using TApp::TApp;
-
-protected:
-    std::unique_ptr<IGAudioSink> CreateAudioDevice() override {
-        return std::make_unique<TGAudioDevice>(nullptr, std::make_unique<TGMixerOffline>());
-    }
-};
 
 // A picture of one colour, as a PNG file's bytes.
 std::string Png(int Width, int Height) {
