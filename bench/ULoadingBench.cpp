@@ -1,9 +1,11 @@
-// Loading the demo's game screen: its resources (the list a "ListResources" run records), the
-// profile, both locations and the first one in full, and the game screen itself.
+// Loading the demo's game screen: its resources (the demo's preload list, which a "ListResources"
+// run records), the profile, every location and the first one in full, and the game screen itself.
 //   GameScreenLoading  side by side in one run, on a fresh application each time:
-//     loading_ms  through the loading screen, whose frames come at 60 a second (the main thread
-//                 waits for the next frame as it would for the display) while one loader thread
-//                 works on and hands over what only the main thread may do;
+//     loading_ms  through the loading screen (making its window included), whose frames come at
+//                 60 a second (the main thread waits for the next frame as it would for the
+//                 display) while the loader threads (the argument) work on and hand over what
+//                 only the main thread may do, and the main thread takes entries too in its
+//                 share of each frame; up to the end of the frame in which the queue is done;
 //     plain_ms    the same queue worked through in a plain loop on the main thread (the floor);
 //     ratio       loading_ms over plain_ms;
 //     frame_ms    the longest frame of the loading screen's main-thread work (the bar moves
@@ -117,22 +119,12 @@ public:
     TResourceLoader& Loader() {
         return static_cast<TResourceLibrary*>(A->GetResourceLibrary())->GetResourceLoader();
     }
-    // What making the game screen loads, saved as the game screen's resource list.
-    void RecordResourceList() {
+    // The demo's own preload list for the game screen (cfg\GameScreenResources.cfg).
+    int CountListedResources() {
         Start(false);
-        CurrentPlayer->Load();
-        std::string URL = CurrentPlayer->GetLocationURL();
-        if (URL.empty()) URL = TPlayer::GetStartLocationURL();
-        CurrentPlayer->LoadLocation("loc\\" + URL);
-        std::vector<std::string> List;
-        static_cast<TResourceLibrary*>(A->GetResourceLibrary())
-            ->SetThreadLoadingLog(std::this_thread::get_id(), &List);
-        new TGameScreen(nullptr);
-        static_cast<TResourceLibrary*>(A->GetResourceLibrary())
-            ->SetThreadLoadingLog(std::this_thread::get_id(), nullptr);
-        SaveResListToFile("cfg\\GameScreenResources.cfg", List);
-        Resources = int(List.size());
+        const int Count = int(LoadResListFromFile("cfg\\GameScreenResources.cfg").size());
         Stop();
+        return Count;
     }
 
     fs::path Root;
@@ -146,7 +138,11 @@ public:
 
 void BM_GameScreenLoading(benchmark::State& State) {
     TLoadingBenchGame Game;
-    Game.RecordResourceList();
+    Game.Resources = Game.CountListedResources();
+    if (Game.Resources == 0) {
+        State.SkipWithError("the demo data has no cfg\\GameScreenResources.cfg");
+        return;
+    }
     constexpr auto Frame = std::chrono::microseconds(16667);
     double Loading = 0, Plain = 0, LongestFrame = 0;
     int Frames = 0;
@@ -165,6 +161,8 @@ void BM_GameScreenLoading(benchmark::State& State) {
                 Screen->Update(1.0f / 60);
                 LongestFrame = std::max(LongestFrame, MillisecondsSince(Work));
                 ++Frames;
+                // Done with this frame's work: the next frame would show the game screen.
+                if (Screen->Loaded) break;
                 std::this_thread::sleep_until(Next);
                 Next += Frame;
             }

@@ -309,6 +309,29 @@ void TResourceLoader::Next() {
         }
         Handlers = FCustomHandlers;
     }
+    Load(URL, Handlers, Ordered);
+}
+
+bool TResourceLoader::TryNext() {
+    std::string URL;
+    std::vector<THandler> Handlers;
+    bool Ordered = false;
+    {
+        std::lock_guard Lock(FItemsCS);
+        if (FItems.empty() || FOrderedInHand) return false;
+        Ordered = FIsOrdered && FIsOrdered(FItems.front());
+        if (Ordered && FInHand > 0) return false;
+        URL = std::move(FItems.front());
+        FItems.erase(FItems.begin());
+        ++FInHand;
+        if (Ordered) FOrderedInHand = true;
+        Handlers = FCustomHandlers;
+    }
+    Load(URL, Handlers, Ordered);
+    return true;
+}
+
+void TResourceLoader::Load(const std::string& URL, const std::vector<THandler>& Handlers, bool Ordered) {
     struct TDone {
         TResourceLoader* Self;
         bool Ordered;
@@ -369,6 +392,20 @@ std::uint32_t TResourceLoaderThreads::GetAuxiliaryThreadsTime() const {
 bool TResourceLoaderThreads::IsBusy() const {
     std::lock_guard Lock(FLock);
     return FBusy > 0;
+}
+
+bool TResourceLoaderThreads::TakeEntryHere() {
+    {
+        std::lock_guard Lock(FLock);
+        if (FSuspended || !FCanLoadNow) return false;
+    }
+    // As on a loader thread, a failing entry is reported and loading goes on.
+    try {
+        return FLoader->TryNext();
+    } catch (const std::exception& E) {
+        ODSF("Resource loader: %s", E.what());
+        return true;
+    }
 }
 
 void TResourceLoaderThreads::Add() {

@@ -129,6 +129,10 @@ class TResourceLoaderThreads : public TGObject {
     std::uint32_t GetAuxiliaryThreadsTime() const;
     // Whether any thread has an entry in hand.
     bool IsBusy() const;
+    // Main thread, with time to spare in its frame: takes one queued entry itself (TryNext) when
+    // the last Execute found that loading may go on and the threads are not suspended; answers
+    // whether it took one. Its time is the main thread's, not counted against the share.
+    bool TakeEntryHere();
 
     // Whether loading may go on now (the application is active, or the LoadWhenDeactivated
     // switch is on); always true until the application installs its rule. Asked on the thread
@@ -184,9 +188,17 @@ class TResourceLoader : public TGObject {
     void SetOrderedEntries(std::function<bool(const std::string& URL)> IsOrdered);
     // Takes the first queued URL and loads it (run by a loader thread).
     void Next();
+    // Takes the first queued URL and loads it only when that needs no waiting for other entries:
+    // nothing ordered is in hand, and an ordered entry only when nothing at all is. Answers
+    // whether it took one. The main thread helps the loader threads with it, and may, because it
+    // never waits here for an entry whose work it would have to run itself.
+    bool TryNext();
     TResourceLoaderThreads& GetThreads() { return *FThreads; }
 
 private:
+    // Loads an entry taken (counted in hand) by Next or TryNext, and counts it done.
+    void Load(const std::string& URL, const std::vector<THandler>& Handlers, bool Ordered);
+
     TResourceLibrary* FLibrary;
     std::mutex FItemsCS;
     std::condition_variable FOrderChanged; // an entry was done

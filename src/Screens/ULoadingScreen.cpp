@@ -116,22 +116,28 @@ constexpr float CThreadsShare = 0.8f;
 constexpr float CLongestFrame = 1.0f / 60;
 
 // The loading screen's main thread has little to draw: for the loader threads' share of the
-// frame it runs what they hand over as soon as they do, rather than once a frame, so that a
-// queue of many special entries is not held to one of them a frame. It stops early once the
-// queue is done or the threads have nothing in hand.
+// frame it works beside them, running what they hand over as soon as they do (rather than once a
+// frame, so that a queue of many special entries is not held to one of them a frame) and taking
+// the entries that need no waiting itself, so that both cores load. It stops early once the queue
+// is done or nothing can go on before the next frame.
 void ServeLoaderThreads(TResourceLoader& Queue, float Interval) {
     ProcessMainThreadQueue();
-    if (Queue.GetThreads().GetCount() == 0) return;
+    TResourceLoaderThreads& Threads = Queue.GetThreads();
+    if (Threads.GetCount() == 0) return;
     const auto Share = std::chrono::duration<float>(std::min(Interval, CLongestFrame) * CThreadsShare);
     const auto Until =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::microseconds>(Share);
     while (Queue.GetPending() > 0 && std::chrono::steady_clock::now() < Until) {
+        if (Threads.TakeEntryHere()) {
+            ProcessMainThreadQueue();
+            continue;
+        }
         // Nothing in hand: the threads take no entry before the next frame (suspended, or the
         // application in the background).
-        if (!Queue.GetThreads().IsBusy() && !MainThreadWorkPending() &&
+        if (!Threads.IsBusy() && !MainThreadWorkPending() &&
             !WaitForMainThreadWork(
                 std::min(Until, std::chrono::steady_clock::now() + std::chrono::milliseconds(1))) &&
-            !Queue.GetThreads().IsBusy())
+            !Threads.IsBusy())
             break;
         WaitForMainThreadWork(
             std::min(Until, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
@@ -141,7 +147,18 @@ void ServeLoaderThreads(TResourceLoader& Queue, float Interval) {
 
 } // namespace
 
-TBaseLoadingScreen::TBaseLoadingScreen(TGObject* AOwner) : TGWindow(AOwner) {}
+TBaseLoadingScreen::TBaseLoadingScreen(TGObject* AOwner) : TGWindow(AOwner) {
+    // The loader threads start on the queue while the screen's own window loads; what they hand
+    // over waits for the screen's first frame.
+    TResourceLoader* Queue = FindGameResourceLoader();
+    if (!Queue) return;
+    TResourceLoaderThreads& Threads = Queue->GetThreads();
+    if (Threads.GetCount() > 0) {
+        // Making the window counts as a frame of the main thread's.
+        Threads.ClearTimes();
+        Threads.Execute(CLongestFrame, CThreadsShare);
+    }
+}
 
 TBaseLoadingScreen::~TBaseLoadingScreen() = default;
 
@@ -156,7 +173,12 @@ void TBaseLoadingScreen::Update(float Interval) {
     TGWindow::Update(Interval);
     if (ScriptProcessor) ScriptProcessor->ProcessPendingCommand();
     ProcessMainThreadQueue();
-    if (FHidding) return;
+    if (FHidding) {
+        // A screen that finished loading while it was still appearing could not hide then (a
+        // widget hides only from its resting state): it hides as soon as it stands.
+        if (GetState() == wsDefault && GetVisible()) HideWhenLoaded();
+        return;
+    }
     TResourceLoader& Queue = Loader();
     Queue.GetThreads().Execute(Interval, CThreadsShare);
     ServeLoaderThreads(Queue, Interval);
@@ -174,6 +196,10 @@ void TBaseLoadingScreen::AfterLoad() {
     FHidding = true;
     // Play starts with fresh accounts of the threads' time.
     Loader().GetThreads().ClearTimes();
+    if (GetState() == wsDefault) HideWhenLoaded();
+}
+
+void TBaseLoadingScreen::HideWhenLoaded() {
     Hide(HideOptionBit(hoWaitEffect) | HideOptionBit(hoDestroyAfterHide));
 }
 
@@ -345,17 +371,18 @@ void EnqueueGameScreenResources(bool Intro) {
     AddHandlers({LoadGameScreenHandler, LoadIntroScreenHandler, LoadPlayerHandler, LoadPlayerInventoryHandler,
                  LoadLocationHandler, LoadLocationFullHandler});
     if (!Player().GetIsLoaded()) Player().Load();
+    // The preload lists first: plain resources that need nothing before them, which the loader
+    // threads load while the main thread is still making the loading screen, and side by side
+    // with the locations' work that only the main thread may do.
+    EnqueueResourcesFromFile(CGameScreenResources);
+    if (Intro) EnqueueResourcesFromFile(CIntroScreenResources);
     EnqueueLocations();
     TResourceLoader& Queue = Loader();
     std::string Current = Player().GetLocationURL();
     if (Current.empty()) Current = TPlayer::GetStartLocationURL();
     Queue.Add("@" + Current);
     Queue.Add("@PlayerInventory");
-    if (Intro || Switch("ListResources")) {
-        EnqueueResourcesFromFile(CIntroScreenResources);
-        Queue.Add("@IntroScreen");
-    }
-    EnqueueResourcesFromFile(CGameScreenResources);
+    if (Intro || Switch("ListResources")) Queue.Add("@IntroScreen");
     Queue.Add("@GameScreen");
     Queue.Add("InGameMenuWindow.win");
 }

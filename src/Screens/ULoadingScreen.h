@@ -17,6 +17,8 @@ class TGAnimation;
 
 class TBaseLoadingScreen : public TGWindow {
     TG_CLASS(TBaseLoadingScreen, TGWindow)
+    // Sets the loader threads (if any) to work on what is queued already, so that they load
+    // while the screen makes its window.
     explicit TBaseLoadingScreen(TGObject* AOwner = nullptr);
     ~TBaseLoadingScreen() override;
 
@@ -31,8 +33,10 @@ class TBaseLoadingScreen : public TGWindow {
     bool CoversEntireScreen() const override { return FCoversEntireScreen; }
 
 protected:
-    // The queue is empty: hides the screen (waiting for its effect) and frees it.
+    // The queue is empty: hides the screen (waiting for its effect) and frees it; a screen still
+    // appearing hides once it stands.
     virtual void AfterLoad();
+    void HideWhenLoaded();
 
     int FCount = 0;
     float FProgress = 0;
@@ -105,6 +109,9 @@ void LoadLocationAndSwitchToIt(const std::string& URL, TGAnimation* Animation);
 
 // Filling the loader queue.
 void EnqueueMainMenuResources();
+// The preload lists (the game screen's, and the intro's with Intro) first, then every location,
+// the current one in full, the inventory, "@IntroScreen" (with Intro or "ListResources"),
+// "@GameScreen" and the in-game menu. The profile loads on the calling thread.
 void EnqueueGameScreenResources(bool Intro);
 void EnqueueLocationResources(const std::string& URL);
 void EnqueueLocations();

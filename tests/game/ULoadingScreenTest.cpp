@@ -9,6 +9,7 @@
 #include "UApp.h"
 #include "UFileConfigManager.h"
 #include "UGAudioDevice.h"
+#include "UGError.h"
 #include "UGProgressBar.h"
 #include "UGameData.h"
 #include "UPlayer.h"
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override {
         if (Env.Pump) Env.Pump->OnIdle = nullptr;
-        delete GameScreen;
+        if (GameScreen) TGObject::Free(GameScreen);
         Bottom.reset();
         GameData = nullptr;
         if (A) A->Finalize();
@@ -178,6 +179,24 @@ TEST_F(LoadingScreenTest, ProgressCountsTheEntriesDoneAndAnEmptyQueueFinishesAtO
     EXPECT_EQ(Empty->Loads, 1);
 }
 
+TEST_F(LoadingScreenTest, AScreenThatFinishesWhileStillAppearingHidesOnceItStands) {
+    // Its queue is empty at its first update, while its show effect still runs: a hide asked for
+    // then is refused by the widget, so the screen must ask again once it stands.
+    Put("win/LoadingScreen/Slow.win",
+        R"(<Widget Name="Slow" ClassName="TGWindow" Left="0" Top="0" Width="800" Height="600">
+  <ShowEffect><Animation OriginX="0" OriginY="0" Width="800" Height="600">
+    <Channel ClassId="LiveWidget" Caption="Slow" Visible="True">
+      <Alpha><Term T="0" Value="0"/><Term T="300" Value="1"/></Alpha>
+    </Channel>
+  </Animation></ShowEffect>
+</Widget>)");
+    Start();
+    TGPtr<TGeneralLoadingScreen> Screen(new TGeneralLoadingScreen(nullptr, "LoadingScreen\\Slow.win"));
+    Screen->ShowModal(); // returns once hidden; the fixture fails a screen that never finishes
+    EXPECT_FALSE(Screen->GetVisible());
+    EXPECT_LT(Frames, 200);
+}
+
 TEST_F(LoadingScreenTest, ALocationSwitchWaitsForTheSwitchAndTheTerminator) {
     Start();
     LoadProfileAt("Location_01_01.loc");
@@ -209,11 +228,13 @@ TEST_F(LoadingScreenTest, TheGameScreensQueueHoldsItsEntriesInOrder) {
         Loader().Clear();
         Loader().ClearCustomHandlers();
         EnqueueGameScreenResources(Intro);
-        std::vector<std::string> Expected{"Location_01_01.loc", "Location_01_02.loc", "@Location_01_01.loc",
-                                          "@PlayerInventory"};
-        if (Intro) Expected.insert(Expected.end(), {"LoadingScreen\\Blank.win", "@IntroScreen"});
-        Expected.insert(Expected.end(),
-                        {"GameScreen.win", "SpeechBubbleDialog.win", "@GameScreen", "InGameMenuWindow.win"});
+        // The preload lists come first: plain resources that need nothing queued before them.
+        std::vector<std::string> Expected{"GameScreen.win", "SpeechBubbleDialog.win"};
+        if (Intro) Expected.push_back("LoadingScreen\\Blank.win");
+        Expected.insert(Expected.end(), {"Location_01_01.loc", "Location_01_02.loc", "@Location_01_01.loc",
+                                         "@PlayerInventory"});
+        if (Intro) Expected.push_back("@IntroScreen");
+        Expected.insert(Expected.end(), {"@GameScreen", "InGameMenuWindow.win"});
         EXPECT_EQ(Loader().GetItems(), Expected);
         EXPECT_TRUE(CurrentPlayer->GetIsLoaded()) << "the profile loads on the calling thread";
     }
@@ -244,6 +265,26 @@ TEST_F(LoadingScreenTest, ARunWithListResourcesRecordsWhatTheGameScreenLoads) {
     const auto List = LoadResListFromFile("cfg\\GameScreenResources.cfg");
     EXPECT_NE(std::find(List.begin(), List.end(), "GameScreen.win"), List.end());
     EXPECT_NE(std::find(List.begin(), List.end(), "SpeechBubbleDialog.win"), List.end());
+}
+
+// A preload list made before the data changed names what is gone: play starts all the same,
+// without a data error (which would end a --strict run).
+TEST_F(LoadingScreenTest, LoadingScreenThreadsGoPastStaleEntriesOfThePreloadList) {
+    Put("cfg/GameScreenResources.cfg",
+        ResList({"Gone.win", "Objects\\Gone.png", "Sounds\\Gone.ogg", "GameScreen.win"}));
+    std::vector<std::string> Errors;
+    const TGDataErrorHook Previous =
+        SetDataErrorHook([&](std::string_view Line) { Errors.emplace_back(Line); });
+    Start(true);
+    HideTheGameScreenOnceShown();
+    LoadAndShowGameScreen(0, false);
+    SetDataErrorHook(Previous);
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Loader().GetPending(), 0);
+    // The small game screen lacks widgets (data errors of their own); none names a listed entry.
+    ASSERT_FALSE(Errors.empty()) << "the hook saw the data errors";
+    for (const auto& Line : Errors)
+        EXPECT_EQ(Line.find("Gone"), std::string::npos) << Line;
 }
 
 TEST_F(LoadingScreenTest, AGameScreenThatFailsToShowIsFreedAndTheGlobalCleared) {

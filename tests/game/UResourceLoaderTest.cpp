@@ -266,6 +266,55 @@ TEST_F(ResourceLoaderTest, OrderedEntriesKeepTheirPlaceAmongSeveralThreads) {
     EXPECT_GT(At("start b"), At("end #switch"));
 }
 
+// The main thread helps with TryNext, which must never wait: it takes the first entry unless an
+// ordered entry is in hand, or the first entry is ordered and anything else is in hand.
+TEST_F(ResourceLoaderTest, TryNextTakesAnEntryOnlyWhenThatNeedsNoWaiting) {
+    struct TCase {
+        const char* InHand; // held by another thread; empty: nothing in hand
+        const char* First;
+        bool Taken;
+    };
+    const TCase Cases[] = {
+        {"", "x", true},       {"", "#x", true},      {"hold", "x", true},
+        {"hold", "#x", false}, {"#hold", "x", false}, {"#hold", "#x", false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.InHand) + " / " + Case.First);
+        TResourceLibrary Own;
+        TResourceLoader& Loader = Own.GetResourceLoader();
+        Loader.SetOrderedEntries([](const std::string& URL) { return URL[0] == '#'; });
+        std::promise<void> Holding, Release;
+        std::shared_future<void> Released = Release.get_future().share();
+        std::atomic<int> Ran{0};
+        Loader.AddCustomHandler([&](const std::string& URL) {
+            if (URL.find("hold") != std::string::npos) {
+                Holding.set_value();
+                Released.wait();
+            } else {
+                ++Ran;
+            }
+            return true;
+        });
+        std::future<void> Holder;
+        if (*Case.InHand) {
+            Loader.Add(Case.InHand);
+            Holder = std::async(std::launch::async, [&] { Loader.Next(); });
+            Holding.get_future().wait();
+        }
+        Loader.Add(Case.First);
+        EXPECT_EQ(Loader.TryNext(), Case.Taken);
+        EXPECT_EQ(Ran, Case.Taken ? 1 : 0);
+        EXPECT_EQ(Loader.GetCount(), Case.Taken ? 0 : 1);
+        Release.set_value();
+        if (Holder.valid()) Holder.get();
+        // Once nothing is in hand, the entry left is taken.
+        EXPECT_EQ(Loader.TryNext(), !Case.Taken);
+        EXPECT_EQ(Ran, 1);
+        EXPECT_FALSE(Loader.TryNext()) << "an empty queue";
+        EXPECT_EQ(Loader.GetPending(), 0);
+    }
+}
+
 } // namespace
 
 namespace {
