@@ -486,7 +486,11 @@ void TResourceLoaderThreads::SetState(bool Suspended) {
     FWake.notify_all();
 }
 
+TResourceLibrary* FindGameResourceLibrary() {
+    return App ? dynamic_cast<TResourceLibrary*>(App->GetResourceLibrary()) : nullptr;
+}
+
 TResourceLoader* FindGameResourceLoader() {
-    auto* Library = App ? dynamic_cast<TResourceLibrary*>(App->GetResourceLibrary()) : nullptr;
+    TResourceLibrary* Library = FindGameResourceLibrary();
     return Library ? &Library->GetResourceLoader() : nullptr;
 }

@@ -210,6 +210,7 @@ private:
     TResourceLoaderThreads* FThreads;
 };
 
-// The application's loader queue; null without an application or when its library is not the
-// game's thread-safe one (tests). Main thread.
+// The application's library and its loader queue; null without an application or when its
+// library is not the game's thread-safe one (tests). Main thread.
+TResourceLibrary* FindGameResourceLibrary();
 TResourceLoader* FindGameResourceLoader();

@@ -37,7 +37,7 @@ constexpr std::int32_t CLoopStart = 6000;
 constexpr std::int32_t CLoopEnd = 12000;
 
 TResourceLibrary& Library() {
-    auto* Result = App ? dynamic_cast<TResourceLibrary*>(App->GetResourceLibrary()) : nullptr;
+    TResourceLibrary* Result = FindGameResourceLibrary();
     if (!Result) throw Error("The application has no loader queue");
     return *Result;
 }

@@ -37,6 +37,14 @@ std::string Window(const char* Name, const std::string& Children) {
 
 class ProfileWindowsTest : public ::testing::Test {
 protected:
+    // Shows the name window and lets it give its edit box the focus, as it does once it stands.
+    static TGEditBox* ShowWithTheNameBoxFocused(TEnterNameWindow& E) {
+        auto* Box = static_cast<TGEditBox*>(E.GetWidget("Book\\EBName"));
+        E.Show();
+        for (int I = 0; I < 3 && E.GetFocusedWidget() != Box; ++I)
+            E.UpdateTree(0.05f);
+        return Box;
+    }
     void SetUp() override {
         std::string Players;
         for (int I = 1; I <= 5; ++I)
@@ -218,10 +226,7 @@ TEST_F(ProfileWindowsTest, NameKeysFollowTheRules) {
 
 TEST_F(ProfileWindowsTest, TypingIntoTheShownWindowKeepsTheNameRules) {
     TGPtr<TEnterNameWindow> E(new TEnterNameWindow());
-    auto* Box = static_cast<TGEditBox*>(E->GetWidget("Book\\EBName"));
-    E->Show();
-    for (int I = 0; I < 3 && E->GetFocusedWidget() != Box; ++I)
-        E->UpdateTree(0.05f);
+    TGEditBox* Box = ShowWithTheNameBoxFocused(*E);
     ASSERT_EQ(E->GetFocusedWidget(), Box);
     for (char C : std::string("Wren !Feathers"))
         E->KeyPress(std::uint8_t(C));
@@ -369,10 +374,7 @@ TEST_F(ProfileWindowsTest, TheSelectionWindowStartsOnPlayAndEscapeClosesItAsPlay
 // means OK, but on a focused button it presses that button.
 TEST_F(ProfileWindowsTest, KeysInTheNameWindow) {
     TGPtr<TEnterNameWindow> E(new TEnterNameWindow());
-    auto* Box = static_cast<TGEditBox*>(E->GetWidget("Book\\EBName"));
-    E->Show();
-    for (int I = 0; I < 3 && E->GetFocusedWidget() != Box; ++I)
-        E->UpdateTree(0.05f);
+    TGEditBox* Box = ShowWithTheNameBoxFocused(*E);
     ASSERT_EQ(E->GetFocusedWidget(), Box);
     for (char C : std::string("Wren"))
         E->KeyPress(std::uint8_t(C));
