@@ -170,8 +170,11 @@ class FontDrawTest : public TGraphicsDeviceTest {
 protected:
     void SetUp() override {
         TGraphicsDeviceTest::SetUp();
+        // Ink all over the page: blank parts of a picture are not drawn, and every glyph's quad
+        // must be drawn whole here.
         TGBitmap Page;
         Page.SetSize(32, 20);
+        Page.SetBits(std::string(32 * 20 * 4, '\xFF'));
         auto* Sprite = new TGSprite(&Owner);
         Sprite->LoadFromBitmap(Page);
         MakeMetricFont(Font);

@@ -130,6 +130,59 @@ TEST_F(SpriteTest, TheHalfPixelShiftIsInScreenPixelsWhateverTheSpritesMatrix) {
     }
 }
 
+TEST_F(SpriteTest, OnlyThePartHoldingSomethingIsDrawnWhereBlankPixelsLeaveTheScreenAlone) {
+    // A 40 x 30 canvas, blank but for a 4 x 3 block at (10, 5), drawn at (100, 50) and at twice
+    // the size: where blank pixels change nothing, the quad shrinks to the block and a pixel
+    // around it (the filter blends across the edge), its texture coordinates with it.
+    auto* Sprite = new TGSprite(&Owner);
+    TGBitmap Bitmap;
+    Bitmap.SetSize(40, 30);
+    for (int Y = 5; Y < 8; ++Y)
+        for (int X = 10; X < 14; ++X)
+            Bitmap.SetPixel(X, Y, TGColor(0xFF336699));
+    Sprite->LoadFromBitmap(Bitmap);
+    struct Case {
+        const char* What;
+        TGBlending Blending;
+        TGMatrix Matrix;
+        float Left, Top, Right, Bottom; // before the half-pixel shift
+        float U0, V0, U1, V1;
+    } Cases[] = {
+        {"alpha blending", bDefault, MatTranslation(100, 50, 0), 109, 54, 115, 59, 9 / 40.f, 4 / 30.f, 15 / 40.f,
+         9 / 30.f},
+        {"added, twice the size", bAdd, MatScaling(2, 2, 1) * MatTranslation(100, 50, 0), 118, 58, 130, 68,
+         9 / 40.f, 4 / 30.f, 15 / 40.f, 9 / 30.f},
+        {"no blending: blank pixels overwrite", bNone, MatTranslation(100, 50, 0), 100, 50, 140, 80, 0, 0, 1, 1},
+        {"multiplied: blank pixels darken", bMul, MatTranslation(100, 50, 0), 100, 50, 140, 80, 0, 0, 1, 1},
+    };
+    for (const Case& C : Cases) {
+        Backend->ClearLog();
+        Sprite->Draw(C.Matrix, C.Blending, clWhite);
+        ASSERT_EQ(Draws(), 1) << C.What;
+        IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
+        TGDiffuseTexVertex V[6];
+        std::memcpy(V, Buffer->Lock(), sizeof V);
+        Buffer->Unlock();
+        // The third corner is the top left, the second the bottom right.
+        EXPECT_FLOAT_EQ(V[2].X, C.Left - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[2].Y, C.Top - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[1].X, C.Right - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[1].Y, C.Bottom - 0.5f) << C.What;
+        EXPECT_FLOAT_EQ(V[2].TU, C.U0) << C.What;
+        EXPECT_FLOAT_EQ(V[2].TV, C.V0) << C.What;
+        EXPECT_FLOAT_EQ(V[1].TU, C.U1) << C.What;
+        EXPECT_FLOAT_EQ(V[1].TV, C.V1) << C.What;
+    }
+    // A picture with nothing in it draws nothing under alpha blending.
+    auto* Blank = new TGSprite(&Owner);
+    TGBitmap Nothing;
+    Nothing.SetSize(16, 16);
+    Blank->LoadFromBitmap(Nothing);
+    Backend->ClearLog();
+    Blank->Draw(MatIdentity(), bDefault, clWhite);
+    EXPECT_EQ(Draws(), 0);
+}
+
 TEST_F(SpriteTest, HitNeedsTheAlphaThresholdAndStrictlyInsidePoints) {
     TGSprite* Sprite = new TGSprite(&Owner);
     TGBitmap Bitmap;

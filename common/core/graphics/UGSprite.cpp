@@ -3,10 +3,12 @@
 #include "UGBitmap.h"
 #include "UGError.h"
 #include "UGFormat.h"
+#include "UGGraphicsDevice.h"
 #include "UGStream.h"
 #include "UGTexture.h"
 #include "UGUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 TGSpriteGrayscaleMode GrayscaleMode = grayOff;
@@ -64,12 +66,43 @@ void TGSprite::Draw() {
     Draw(GD->GetMatrixByType(mWorld), GD->GetBlending(), GD->GetMaterial().Diffuse);
 }
 
+namespace {
+
+// Whether pixels that are zero in all four bytes leave the screen as it is: they do under alpha
+// blending, adding and intensifying with the texture's colours, but not without blending, under
+// multiplication, or when the device draws a colour of its own instead of the texture's.
+bool ZeroPixelsDrawNothing(TGBlending Blending) {
+    if (!GD) return false;
+    if (Blending == bParent) Blending = GD->GetBlending();
+    if (Blending != bDefault && Blending != bAdd && Blending != bIntense) return false;
+    const TGTextureState State = GD->GetTextureState(0);
+    return State == tsTexture || State == tsModulate || State == tsModulateConstant;
+}
+
+} // namespace
+
 void TGSprite::Draw(const TGMatrix& Matrix, TGBlending Blending, TGColor Color) {
     if (!Batch) throw Error("Sprites can not be drawn without a graphics device");
+    TGRectFloat Rect = FRect;
+    TGMatrix Placed = Matrix;
+    if (ZeroPixelsDrawNothing(Blending)) {
+        // Only the part of the picture that holds something is drawn. The bounds grow by a pixel
+        // on every side, so that the filter's blending across the edge stays as it was.
+        const TGRect& Visible = FTexture->GetData()->GetVisibleBounds();
+        if (Visible.Width() <= 0) return;
+        const TGRectFloat Kept{std::max(Rect.Left, float(Visible.Left - 1)), std::max(Rect.Top, float(Visible.Top - 1)),
+                               std::min(Rect.Right, float(Visible.Right + 1)),
+                               std::min(Rect.Bottom, float(Visible.Bottom + 1))};
+        if (Kept.Width() <= 0 || Kept.Height() <= 0) return;
+        if (Kept != Rect) {
+            Placed = MatTranslation(Kept.Left - Rect.Left, Kept.Top - Rect.Top, 0) * Matrix;
+            Rect = Kept;
+        }
+    }
     if (GrayscaleMode == grayOn)
-        Batch->AddGrayscaled(FRect, Matrix, Blending, Color, FTexture);
+        Batch->AddGrayscaled(Rect, Placed, Blending, Color, FTexture);
     else
-        Batch->Add(FRect, Matrix, Blending, Color, FTexture);
+        Batch->Add(Rect, Placed, Blending, Color, FTexture);
     if (FBatchCounter == 0) Batch->Flush();
 }
 

@@ -234,8 +234,37 @@ void TGSimpleTexture::Erase() {
 
 // --- TGManagedTextureData ------------------------------------------------------------------------
 
+namespace {
+
+TGRect VisibleBounds(const TGBitmap& Bitmap) {
+    const int Width = Bitmap.GetWidth(), Height = Bitmap.GetHeight();
+    if (Width == 0 || Height == 0) return {};
+    const std::string Bits = Bitmap.GetBits();
+    TGRect Bounds{Width, Height, 0, 0};
+    for (int Row = 0; Row < Height; ++Row) {
+        const char* Line = Bits.data() + std::size_t(Row) * std::size_t(Width) * 4;
+        int First = 0;
+        while (First < Width && std::memcmp(Line + First * 4, "\0\0\0\0", 4) == 0) ++First;
+        if (First == Width) continue;
+        int Last = Width - 1;
+        while (std::memcmp(Line + Last * 4, "\0\0\0\0", 4) == 0) --Last;
+        Bounds.Left = std::min(Bounds.Left, First);
+        Bounds.Right = std::max(Bounds.Right, Last + 1);
+        Bounds.Top = std::min(Bounds.Top, Row);
+        Bounds.Bottom = Row + 1;
+    }
+    return Bounds.Right > Bounds.Left ? Bounds : TGRect{};
+}
+
+} // namespace
+
 TGManagedTextureData::TGManagedTextureData(const TGBitmap& Bitmap) : FBitmap(new TGBitmap(this)) {
     Bitmap.AssignTo(FBitmap);
+}
+
+const TGRect& TGManagedTextureData::GetVisibleBounds() {
+    if (!FVisibleBounds) FVisibleBounds = VisibleBounds(*FBitmap);
+    return *FVisibleBounds;
 }
 
 void TGManagedTextureData::Release() {

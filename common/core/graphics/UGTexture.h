@@ -16,6 +16,7 @@
 #include "UGVertexBuffer.h"
 
 #include <atomic>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -141,6 +142,12 @@ class TGManagedTextureData : public TGObject {
     TGSimpleTexture* GetGrayscaledTexture() const { return FGrayscaledTexture; }
     const TGRect& GetBitmapExtent() const { return FBitmapExtent; }
     const TGRect& GetGrayscaledBitmapExtent() const { return FGrayscaledBitmapExtent; }
+    // The smallest rectangle of the bitmap holding every pixel that is not zero in all four
+    // bytes; empty when there is none. Pictures drawn over a scene often fill only a small part
+    // of their canvas, and drawing only this part saves the rasteriser the rest (TGSprite::Draw).
+    // Found at the first call and kept, like the page filled at the first use: pixels changed
+    // after that are not seen. Main thread only.
+    const TGRect& GetVisibleBounds();
 
     // The page holding the asked copy, placed and filled on first use; none for an empty
     // bitmap.
@@ -155,6 +162,7 @@ private:
     TGSimpleTexture* FGrayscaledTexture = nullptr;
     TGRect FGrayscaledBitmapExtent;
     TGBitmap* FBitmap;
+    std::optional<TGRect> FVisibleBounds;
 };
 
 class TGManagedTexture : public TGTexture {
