@@ -83,6 +83,7 @@ void TMainForm::FormCreate() {
         // engine's, in the order TGEngineGlobals documents.
         GameData = new TGameData();
         App->GetGlobals().Adopt("GameData", [] { TGObject::Free(std::exchange(GameData, nullptr)); });
+        // Choosing the profile at start shows the game in the profile's language.
         GameData->Initialize();
         if (IGAudioSink* Audio = App->GetAudioSink()) {
             if (CurrentPlayer) {

@@ -1,8 +1,10 @@
 #include "UOptionsWindow.h"
 
+#include "UBriefPlayerInfo.h"
 #include "UGApp.h"
 #include "UGAudioDevice.h"
 #include "UGButton.h"
+#include "UGLangDictionary.h"
 #include "UGProgressBar.h"
 #include "UGSymbol.h"
 #include "UGWidgetEffect.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,7 @@ void ApplyOptions() {
     SetDeviceFullScreen(Brief.FullScreenMode);
     SetDeviceSoundVolume(Brief.SoundVolume);
     SetDeviceMusicVolume(Brief.MusicVolume);
+    ApplyProfileLanguage(Brief);
 }
 
 // --- TOptionsWindow ---------------------------------------------------------------------------
@@ -115,6 +119,11 @@ void TOptionsWindow::BindWidgets() {
     FInitialIsFullScreen = GetDeviceFullScreen();
     FInitialSoundVolume = GetDeviceSoundVolume();
     FInitialMusicVolume = GetDeviceMusicVolume();
+    FInitialLanguage = LangDictionary().GetCurrentLanguage();
+    // Its caption names the language in force in that language, so it needs no code to change.
+    RequireWidget<TGButton>("OptionsPageRight\\BtnLanguage")->OnClick = [this](TGWidget*) {
+        BtnLanguageClick();
+    };
 
     FFullScreen = RequireWidget<TGCheckBox>("OptionsPageRight\\CBFullScreen");
     FFullScreen->SetChecked(FInitialIsFullScreen);
@@ -243,6 +252,17 @@ void TOptionsWindow::ShowOptions() {
     TurnTo("Options", "CreditsPageLeft", "CreditsPageRight");
 }
 
+void TOptionsWindow::BtnLanguageClick() {
+    TGLangDictionary& Dictionary = LangDictionary();
+    const std::vector<std::string> Languages = Dictionary.GetLanguages();
+    if (Languages.empty()) return;
+    const auto Current = std::find(Languages.begin(), Languages.end(), Dictionary.GetCurrentLanguage());
+    // A language that is not loaded steps to the first one.
+    const auto Next =
+        Current == Languages.end() || Current + 1 == Languages.end() ? Languages.begin() : Current + 1;
+    Dictionary.SetCurrentLanguage(*Next);
+}
+
 void TOptionsWindow::BtnOkClick() {
     if (CurrentPlayer) {
         const bool FullScreen = GetDeviceFullScreen();
@@ -254,6 +274,8 @@ void TOptionsWindow::BtnOkClick() {
         Brief->SoundVolume = Sound;
         Brief->MusicVolume = Music;
         Brief->FullScreenMode = FullScreen;
+        const std::string Language = LangDictionary().GetCurrentLanguage();
+        Brief->Language = Language == StartLanguage() ? std::string() : Language;
         CurrentPlayer->SaveBriefInfo();
     }
     Close();
@@ -263,6 +285,7 @@ void TOptionsWindow::BtnCancelClick() {
     SetDeviceFullScreen(FInitialIsFullScreen);
     SetDeviceSoundVolume(FInitialSoundVolume);
     SetDeviceMusicVolume(FInitialMusicVolume);
+    LangDictionary().SetCurrentLanguage(FInitialLanguage);
     Close();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The options window: full screen, sound and music volume, and a credits page. It is a book of two
-// page pairs, "OptionsPageLeft"/"OptionsPageRight" and "CreditsPageLeft"/"CreditsPageRight", of
-// which one pair shows at a time; turning hides the right-hand page with its hide effect (the page
-// turn) and shows the other pair once every page stands still.
+// The options window: full screen, sound and music volume, language, and a credits page. It is a
+// book of two page pairs, "OptionsPageLeft"/"OptionsPageRight" and "CreditsPageLeft"/
+// "CreditsPageRight", of which one pair shows at a time; turning hides the right-hand page with its
+// hide effect (the page turn) and shows the other pair once every page stands still.
 //
 // Every change is made on the devices at once, so that the player hears and sees it while the
-// window is open; OK writes the settings into the current profile's brief information (and logs
-// them in its statistics), Cancel puts back what was in force when the window opened.
+// window is open (a new language shows in every open window at once); OK writes the settings
+// into the current profile's brief information (and logs the devices' ones in its statistics),
+// Cancel puts back what was in force when the window opened.
 //
 // The window is shown modally by its caller (CreateShowAndFree: it plays its own show effect over
 // the window below); everything it does happens in its update and its handlers, which tests call
@@ -34,7 +35,8 @@ void SetDeviceSoundVolume(TGVolume Value);
 void SetDeviceMusicVolume(TGVolume Value);
 
 // Makes the current profile's settings those of the devices: its screen mode, sound volume and
-// music volume. Nothing without a current profile.
+// music volume, and makes its language the dictionary's (ApplyProfileLanguage). Nothing without a
+// current profile.
 void ApplyOptions();
 
 class TOptionsWindow : public TFadeWindow {
@@ -54,7 +56,12 @@ class TOptionsWindow : public TFadeWindow {
     // Starts turning to the credits pair or back to the options pair.
     void ShowCredits();
     void ShowOptions();
-    // Logs and stores the settings in the current profile, then closes.
+    // Steps the dictionary to the next of its languages (after the last comes the first) at once:
+    // every text on the screen shows in it, the button's own caption too ("$Language name$").
+    void BtnLanguageClick();
+    // Logs and stores the settings in the current profile, then closes. The language is stored
+    // as the profile's own unless it is the one selected at start, which a profile follows
+    // without a choice of its own.
     void BtnOkClick();
     // Restores the settings from when the window opened, then closes.
     void BtnCancelClick();
@@ -76,6 +83,7 @@ class TOptionsWindow : public TFadeWindow {
     bool GetInitialIsFullScreen() const { return FInitialIsFullScreen; }
     TGVolume GetInitialSoundVolume() const { return FInitialSoundVolume; }
     TGVolume GetInitialMusicVolume() const { return FInitialMusicVolume; }
+    const std::string& GetInitialLanguage() const { return FInitialLanguage; }
 
 private:
     // Binds the copied template's widgets; raises naming a missing one.
@@ -99,6 +107,7 @@ private:
     bool FInitialIsFullScreen = false;
     TGVolume FInitialSoundVolume = 100;
     TGVolume FInitialMusicVolume = 100;
+    std::string FInitialLanguage;
 
     // "OptionsPageLeft", "OptionsPageRight", "CreditsPageLeft", "CreditsPageRight".
     std::array<TGWidget*, 4> FPages{};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,4 +170,31 @@ TEST(TGLangDictionaryTest, ShownTextsPassThroughTheProcessWideDictionary) {
     TGText Text;
     Text.SetData("$#GOAL#Find all clues on the list.$");
     EXPECT_EQ(Text.GetFormattedData(), u"Find all clues on the list.");
+}
+
+// Shown texts translate again only when their revision has moved: every change that can alter a
+// translation moves it, and setting the language in force does not.
+TEST(TGLangDictionaryTest, TheRevisionMovesWithEveryChangeThatCanAlterATranslation) {
+    TGLangDictionary Dictionary;
+    Dictionary.SetCurrentLanguage("ENG");
+    LoadTable(Dictionary, GameTable);
+    EXPECT_TRUE(Dictionary.HasLanguage("DEU"));
+    EXPECT_FALSE(Dictionary.HasLanguage("deu"));
+    EXPECT_FALSE(Dictionary.HasLanguage(""));
+    struct {
+        const char* Step;
+        std::function<void()> Change;
+        bool Moves;
+    } const Steps[] = {
+        {"the same language", [&] { Dictionary.SetCurrentLanguage("ENG"); }, false},
+        {"another language", [&] { Dictionary.SetCurrentLanguage("DEU"); }, true},
+        {"a language not loaded", [&] { Dictionary.SetCurrentLanguage("FRA"); }, true},
+        {"a load", [&] { LoadTable(Dictionary, "Key;FRA\r\nHints: %d;Indices : %d\r\n"); }, true},
+        {"a clear", [&] { Dictionary.Clear(); }, true},
+    };
+    for (const auto& Step : Steps) {
+        const std::uint64_t Before = Dictionary.GetRevision();
+        Step.Change();
+        EXPECT_EQ(Dictionary.GetRevision() != Before, Step.Moves) << Step.Step;
+    }
 }

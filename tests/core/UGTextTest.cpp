@@ -5,6 +5,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "UGBitmap.h"
+#include "UGLangDictionary.h"
 #include "UGResourceLibrary.h"
 #include "UGText.h"
 #include "UGVertexBuffer.h"
@@ -368,6 +369,43 @@ TEST_F(TextTest, ShownTextAndFontURLPassThroughTheDictionary) {
     EXPECT_EQ(Text.GetFont(), Big) << "an unknown font leaves the font";
 }
 
+// A text keeps its untranslated data: when the language changes, a text already laid out shows
+// the new translation the next time it is asked for, and copies follow as well. While nothing
+// changes the layout stays the one made (its picture tags are the same objects).
+TEST_F(TextTest, ALaidOutTextShowsTheNewLanguageAfterASwitch) {
+    TGMemoryStream Table("Key;ENG;FRA\r\nGreeting;hello there;bonjour\r\nSign;sign;signe\r\n");
+    LangDictionary().Load(Table);
+    const std::string Before = LangDictionary().GetCurrentLanguage();
+    LangDictionary().SetCurrentLanguage("ENG");
+    // The same text as it reads in one language, laid out by a text of its own.
+    auto LayoutOf = [this](const char* Data) {
+        TGText Reference;
+        Reference.SetResources(Library.get());
+        Reference.SetFont(Small);
+        Reference.SetData(Data);
+        return Lines(Reference.GetFormattedText());
+    };
+    Text.SetData("$Greeting$ <img src=\"Coin.png\"> $Sign$");
+    TGPtr<TGText> Copy(static_cast<TGText*>(Text.Clone(nullptr)));
+    ASSERT_EQ(Lines(Text.GetFormattedText()), LayoutOf("hello there <img src=\"Coin.png\"> sign"));
+    ASSERT_EQ(Text.GetFormattedText()[0][2].S, u"<img src=\"Coin.png\">");
+    const TGTextTag* Tag = Text.GetFormattedText()[0][2].TagObj;
+    ASSERT_NE(Tag, nullptr);
+    LangDictionary().SetCurrentLanguage("ENG"); // the same language: no change
+    EXPECT_EQ(Text.GetFormattedText()[0][2].TagObj, Tag) << "laid out once";
+
+    LangDictionary().SetCurrentLanguage("FRA");
+    EXPECT_EQ(Narrow(Text.GetFormattedData()), "bonjour <img src=\"Coin.png\"> signe");
+    EXPECT_EQ(Lines(Text.GetFormattedText()), LayoutOf("bonjour <img src=\"Coin.png\"> signe"));
+    EXPECT_EQ(Text.GetData(), "$Greeting$ <img src=\"Coin.png\"> $Sign$") << "the untranslated text stays";
+    EXPECT_EQ(Narrow(Copy->GetFormattedData()), "bonjour <img src=\"Coin.png\"> signe");
+
+    LangDictionary().SetCurrentLanguage("ENG");
+    EXPECT_EQ(Lines(Text.GetFormattedText()), LayoutOf("hello there <img src=\"Coin.png\"> sign"));
+    LangDictionary().Clear();
+    LangDictionary().SetCurrentLanguage(Before);
+}
+
 TEST_F(TextTest, DocumentFormReadsDefaultsAndWritesBack) {
     TGXMLNode XML;
     XML.LoadFromString("<Text FontURL=\"Big.fnt\" LineSpacing=\"1.5\" X=\"0.4\" Y=\"-2\" Align=\"Justify\" "
@@ -442,8 +480,11 @@ protected:
     void SetUp() override {
         TGraphicsDeviceTest::SetUp();
         Font = NewFont(&Owner, 10, 20);
+        // Ink all over the page: blank parts of a picture are not drawn, and every glyph's quad
+        // must be drawn whole here.
         TGBitmap Page;
         Page.SetSize(300, 20);
+        Page.SetBits(std::string(300 * 20 * 4, '\xFF'));
         auto* Sprite = new TGSprite(&Owner);
         Sprite->LoadFromBitmap(Page);
         Font->SetSprite(Sprite);

@@ -9,6 +9,7 @@
 #include "UBriefPlayerInfo.h"
 #include "UGAppDevices.h"
 #include "UGButton.h"
+#include "UGLangDictionary.h"
 #include "UGProgressBar.h"
 #include "UGameData.h"
 #include "UPlayer.h"
@@ -68,11 +69,13 @@ std::string OptionsWindowDocument() {
     return Widget(
         "OptionsWindow", "TGWindow", At(0, 0, 800, 600),
         Widget("OptionsPageLeft", "TGWidget", Left,
-               Widget("BtnOk", "TGButton", At(50, 500, 100, 30)) +
+               Widget("BtnOk", "TGButton", At(50, 500, 100, 30), "", " Caption=\"$OK$\"") +
                    Widget("BtnCancel", "TGButton", At(200, 500, 100, 30))) +
             Widget("OptionsPageRight", "TGWidget", Right,
                    Turn("OptionsPageRight", 400) + Widget("CBFullScreen", "TGCheckBox", At(50, 100, 30, 30)) +
                        VolumeGroup("Sound", 200) + VolumeGroup("Music", 300) +
+                       Widget("BtnLanguage", "TGButton", At(50, 400, 100, 30), "",
+                              " Caption=\"$Language name$\"") +
                        Widget("BtnCredits", "TGButton", At(50, 500, 100, 30))) +
             Widget("CreditsPageLeft", "TGWidget", Left,
                    Turn("CreditsPageLeft", 400) + Widget("BtnDone", "TGButton", At(50, 500, 100, 30)),
@@ -91,6 +94,8 @@ protected:
     void SetUp() override {
         FPreviousServices = SetPlayerServices(&Services);
         Env.Root.Put("data/Resources/win/OptionsWindow.win", OptionsWindowDocument());
+        Env.Root.Put("data/Resources/Dictionary.csv",
+                     "Key;ENG;FRA\nLanguage name;English;Fran\u00E7ais\nOK;OK;D'accord\n");
         A.reset(new TModeSwitchingApp(Env.Params()));
         A->Initialize();
         GameData = new TGameData(A.get());
@@ -102,6 +107,7 @@ protected:
         GameData = nullptr;
         if (A) A->Finalize();
         SetPlayerServices(FPreviousServices);
+        LangDictionary().SetCurrentLanguage("ENG");
     }
     void Open() { Window.reset(new TOptionsWindow()); }
     void Updates(int Count, float Interval = 0.01f) {
@@ -109,6 +115,8 @@ protected:
             Window->UpdateTree(Interval);
     }
     TGButton* Button(const char* Path) { return Window->GetButton(Path); }
+    // What a button shows now.
+    std::u16string Caption(const char* Path) { return Button(Path)->GetText()->GetFormattedData(); }
     TGProgressBar* Bar(const char* Path) { return static_cast<TGProgressBar*>(Window->GetWidget(Path)); }
     bool Visible(const char* Page) { return Window->GetWidget(Page)->GetVisible(); }
     // The brief information as the profile file holds it now.
@@ -292,6 +300,50 @@ TEST_F(OptionsWindowTest, OkMakesTheLiveSettingsTheProfiles) {
     EXPECT_TRUE(GetDeviceFullScreen());
 }
 
+// The language button steps through the dictionary's languages and every text on the window
+// shows the new one at once; OK makes it the profile's (the start language stays no choice of
+// its own), Cancel puts back the one in force when the window opened and saves nothing.
+TEST_F(OptionsWindowTest, TheLanguageChangesAtOnceOkKeepsItAndCancelPutsItBack) {
+    ASSERT_EQ(LangDictionary().GetLanguages(), (std::vector<std::string>{"ENG", "FRA"}));
+    ApplyOptions();
+    ASSERT_EQ(LangDictionary().GetCurrentLanguage(), "ENG");
+    Open();
+    Updates(1);
+    EXPECT_EQ(Caption("OptionsPageRight\\BtnLanguage"), u"English");
+    EXPECT_EQ(Caption("OptionsPageLeft\\BtnOk"), u"OK");
+    Button("OptionsPageRight\\BtnLanguage")->OnClick(nullptr);
+    Updates(1);
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "FRA");
+    EXPECT_EQ(Caption("OptionsPageRight\\BtnLanguage"), u"Fran\u00E7ais");
+    EXPECT_EQ(Caption("OptionsPageLeft\\BtnOk"), u"D'accord") << "a text shown before the switch";
+    Button("OptionsPageRight\\BtnLanguage")->OnClick(nullptr);
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "ENG") << "after the last comes the first";
+    Button("OptionsPageRight\\BtnLanguage")->OnClick(nullptr);
+    const std::vector<std::string> LogBefore = CurrentPlayer->GetStatistics()->GetLog();
+    Button("OptionsPageLeft\\BtnCancel")->OnClick(nullptr);
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "ENG");
+    EXPECT_EQ(CurrentPlayer->GetBriefInfo()->Language, "");
+    EXPECT_EQ(SavedBrief()->Language, "");
+    EXPECT_EQ(CurrentPlayer->GetStatistics()->GetLog(), LogBefore);
+
+    Open();
+    Button("OptionsPageRight\\BtnLanguage")->OnClick(nullptr);
+    Button("OptionsPageLeft\\BtnOk")->OnClick(nullptr);
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "FRA");
+    EXPECT_EQ(SavedBrief()->Language, "FRA");
+    // Applying the profile's options brings its language back.
+    LangDictionary().SetCurrentLanguage("ENG");
+    ApplyOptions();
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "FRA");
+
+    // Back to the language the game started in: the profile follows it again.
+    Open();
+    Button("OptionsPageRight\\BtnLanguage")->OnClick(nullptr);
+    Button("OptionsPageLeft\\BtnOk")->OnClick(nullptr);
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "ENG");
+    EXPECT_EQ(SavedBrief()->Language, "");
+}
+
 TEST_F(OptionsWindowTest, TheCheckBoxFollowsTheDevice) {
     Open();
     auto* Box = Window->GetCheckBox("OptionsPageRight\\CBFullScreen");
@@ -366,6 +418,9 @@ TEST_F(OptionsWindowTest, ATemplateWithoutWidgetsIsADataErrorPerWidget) {
     EXPECT_NE(std::find(Errors.Lines.begin(), Errors.Lines.end(),
                         Prefix + "OptionsPageRight\\Music\\BtnInc\" not found"),
               Errors.Lines.end());
+    EXPECT_EQ(std::count(Errors.Lines.begin(), Errors.Lines.end(),
+                         Prefix + "OptionsPageRight\\BtnLanguage\" not found"),
+              1);
     const std::size_t Reported = Errors.Lines.size();
     Window->ShowCredits();
     Updates(3);

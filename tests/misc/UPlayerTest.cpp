@@ -2,9 +2,12 @@
 // names, the brief information, the saved game with changed locations, and saves that fail.
 #include "UPlayer.h"
 #include "AppTestSupport.h"
+#include "DataErrorCapture.h"
 #include "UBaseLocation.h"
 #include "UBriefPlayerInfo.h"
 #include "UGError.h"
+#include "UGLangDictionary.h"
+#include "UGStream.h"
 #include "UGXMLNode.h"
 #include "UGameData.h"
 #include "UGameObject.h"
@@ -241,6 +244,73 @@ TEST_F(PlayerTest, ThePendingLocationBecomesTheLocation) {
     EXPECT_EQ(Data->GetPlayer(0)->GetLocationURL(), "Location_01_02.loc");
     EXPECT_EQ(Data->GetPlayer(0)->GetBriefInfo()->PendingLocationURL, "");
     EXPECT_EQ(Data->GetPlayer(1)->GetLocationURL(), "Location_01_01.loc");
+}
+
+// The language is an optional last attribute: a brief information without one reads and writes
+// as before, and one with it keeps it.
+TEST_F(PlayerTest, TheLanguageIsKeptWhenSetAndOldBriefsReadAsBefore) {
+    const std::string Old = "<BriefPlayerInfo PlayerName=\"Ann\" CreationTime=\"" +
+                            TBaseBriefPlayerInfo::TimeToText(1) + "\" SavingTime=\"" +
+                            TBaseBriefPlayerInfo::TimeToText(2) +
+                            "\" LocationURL=\"Location_01_01.loc\" MusicVolume=\"40\" SoundVolume=\"90\" "
+                            "FullScreenMode=\"False\" RecapScreenPage=\"3\"/>";
+    for (const char* Language : {"", "FRA"}) {
+        SCOPED_TRACE(Language);
+        std::string Text = Old;
+        if (*Language) Text.insert(Text.find("/>"), std::string(" Language=\"") + Language + "\"");
+        TGPtr<TBriefPlayerInfo> Brief(new TBriefPlayerInfo());
+        Brief->LoadFromText(Text, "Brief.cfg");
+        EXPECT_EQ(Brief->Language, Language);
+        EXPECT_EQ(Brief->SoundVolume, 90);
+        EXPECT_EQ(Brief->RecapScreenPage, 3);
+        const std::string Saved = Brief->SaveToText();
+        const std::size_t At = Saved.find("Language=");
+        if (*Language) {
+            ASSERT_NE(At, std::string::npos) << Saved;
+            EXPECT_GT(At, Saved.find("RecapScreenPage=")) << "written after the others";
+        } else {
+            EXPECT_EQ(At, std::string::npos) << Saved;
+        }
+        TGPtr<TBriefPlayerInfo> Again(new TBriefPlayerInfo());
+        Again->LoadFromText(Saved, "Brief.cfg");
+        EXPECT_EQ(Again->Language, Language);
+        EXPECT_EQ(Again->SaveToText(), Saved);
+    }
+}
+
+// Choosing a profile shows the game in its language; one without a language, or with a code the
+// dictionary does not know (reported with the profile's name), plays in the start language.
+TEST_F(PlayerTest, ChoosingAProfileAppliesItsLanguage) {
+    TGMemoryStream Table("Key;ENG;FRA\r\nOK;OK;D'accord\r\n");
+    LangDictionary().Load(Table);
+    const std::string Before = LangDictionary().GetCurrentLanguage();
+    LangDictionary().SetCurrentLanguage("FRA");
+    PutProfile("Profile01.plr", "Ann", 1, 1, "Language=\"FRA\"");
+    PutProfile("Profile02.plr", "Bob", 2, 3);
+    PutProfile("Profile03.plr", "Cleo", 3, 2, "Language=\"XYZ\"");
+    TDataErrorCapture Errors;
+    Data->Initialize();
+    ASSERT_EQ(Data->GetCurrentPlayer()->GetName(), "Bob");
+    EXPECT_EQ(LangDictionary().GetCurrentLanguage(), "ENG") << "no language: the start one";
+    struct {
+        int Index;
+        const char* Language;
+        std::size_t Errors;
+    } const Steps[] = {{0, "FRA", 0}, {1, "ENG", 0}, {0, "FRA", 0}, {2, "ENG", 1}};
+    for (const auto& Step : Steps) {
+        Data->SelectPlayer(Step.Index);
+        SCOPED_TRACE(Data->GetCurrentPlayer()->GetName());
+        EXPECT_EQ(LangDictionary().GetCurrentLanguage(), Step.Language);
+        EXPECT_EQ(LangDictionary().GetString("$OK$"),
+                  Step.Language == std::string("FRA") ? "D'accord" : "OK");
+        EXPECT_EQ(Errors.Lines.size(), Step.Errors);
+    }
+    ASSERT_EQ(Errors.Lines.size(), 1u);
+    EXPECT_NE(Errors.Lines[0].find("Profile \"Cleo\": unknown language \"XYZ\" is ignored"),
+              std::string::npos)
+        << Errors.Lines[0];
+    EXPECT_EQ(Data->GetCurrentPlayer()->GetBriefInfo()->Language, "XYZ") << "kept as it was written";
+    LangDictionary().SetCurrentLanguage(Before);
 }
 
 TEST_F(PlayerTest, TimesAreKeptBitForBit) {

@@ -137,8 +137,28 @@ void TGText::SetFontURL(std::string_view Value) {
 
 void TGText::SetData(std::string_view Value) {
     FData = Value;
+    FTranslatedRevision = LangDictionary().GetRevision();
     FFormattedData = UTF8ToWide(LangDictionary().GetString(Value));
+    ++FDataVersion;
     Invalidate();
+}
+
+const std::u16string& TGText::GetFormattedData() const {
+    RefreshTranslation();
+    return FFormattedData;
+}
+
+void TGText::RefreshTranslation() const {
+    const TGLangDictionary& Dictionary = LangDictionary();
+    const std::uint64_t Revision = Dictionary.GetRevision();
+    if (Revision == FTranslatedRevision) return;
+    FTranslatedRevision = Revision;
+    // A text without keys reads the same in every language.
+    if (FData.find('$') == std::string::npos) return;
+    std::u16string Translated = UTF8ToWide(Dictionary.GetString(FData));
+    if (Translated == FFormattedData) return;
+    FFormattedData = std::move(Translated);
+    ++FDataVersion;
 }
 
 void TGText::SetAlign(TGAlign Value) {
@@ -190,7 +210,10 @@ TGFont* TGText::TopFont() const {
 }
 
 const TGFormattedText& TGText::GetFormattedText() {
+    RefreshTranslation();
+    if (FFormatted && FLayoutVersion != FDataVersion) Invalidate();
     if (!FFormatted) {
+        FLayoutVersion = FDataVersion;
         if (FExtent.X >= 1 && FExtent.Y >= 1)
             FormatText(FExtent.X, FExtent.Y, FAlign, FVAlign, FFormattedText);
         else
@@ -202,7 +225,7 @@ const TGFormattedText& TGText::GetFormattedText() {
 
 void TGText::GenerateWordList(std::vector<TGWord>& Words) const {
     Words.clear();
-    const std::u16string& Data = FFormattedData;
+    const std::u16string& Data = GetFormattedData();
     // Only a "<" that a ">" closes opens a tag; any other is an ordinary character.
     const std::size_t LastClose = Data.rfind(u'>');
     bool InTag = false;
@@ -259,7 +282,7 @@ void TGText::FormatText(float PageWidth, float PageHeight, TGAlign Align, TGVAli
                         TGFormattedText& Result) {
     FreeTags(Result);
     Result.clear();
-    if (!FFont || FFormattedData.empty() || !(PageWidth >= 1)) return;
+    if (!FFont || GetFormattedData().empty() || !(PageWidth >= 1)) return;
 
     std::vector<TGWord> Words;
     GenerateWordList(Words);
@@ -354,7 +377,7 @@ void TGText::FormatText(float PageWidth, float PageHeight, TGAlign Align, TGVAli
 }
 
 void TGText::GetDefaultExtent(float& AWidth, float& AHeight, float AMaxWidth) {
-    if (!FFont || FFormattedData.empty()) {
+    if (!FFont || GetFormattedData().empty()) {
         AWidth = 100;
         AHeight = 100;
         return;
@@ -470,6 +493,8 @@ void TGText::AssignTo(TGObject* Dest) const {
     Target->FFontURL = FFontURL;
     Target->FData = FData;
     Target->FFormattedData = FFormattedData;
+    Target->FTranslatedRevision = FTranslatedRevision;
+    ++Target->FDataVersion;
     Target->FAlign = FAlign;
     Target->FVAlign = FVAlign;
     Target->FLineSpacing = FLineSpacing;

@@ -15,6 +15,7 @@
 #include "UGGraphic.h"
 #include "UGVarSeq.h" // TGAlign, TGVAlign
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,9 +94,11 @@ class TGText : public TGGraphic {
     // the text's font.
     void SetFontURL(std::string_view Value);
     const std::string& GetData() const { return FData; }
-    // Stores the text and its translation, which is what is shown.
+    // Stores the text and its translation, which is what is shown. The untranslated text is
+    // kept: when the dictionary changes (another language), the text translates again the next
+    // time it is laid out, drawn or asked for.
     void SetData(std::string_view Value);
-    const std::u16string& GetFormattedData() const { return FFormattedData; }
+    const std::u16string& GetFormattedData() const;
     TGAlign GetAlign() const { return FAlign; }
     void SetAlign(TGAlign Value);
     TGVAlign GetVAlign() const { return FVAlign; }
@@ -150,10 +153,17 @@ class TGText : public TGGraphic {
 
 private:
     void ResetFontStack() { FFontStack.clear(); }
+    // Translates FData again when the dictionary has changed since it was translated; a
+    // translation that comes out different counts as new data, which the layout follows.
+    void RefreshTranslation() const;
 
     TGResourceLibrary* FResources = nullptr;
     std::string FData;
-    std::u16string FFormattedData;
+    // The translation is brought up to date from const readers too: it is a cache of FData.
+    mutable std::u16string FFormattedData;
+    mutable std::uint64_t FTranslatedRevision = 0; // the dictionary's revision FFormattedData is of
+    mutable std::uint64_t FDataVersion = 0;        // counts the changes of FFormattedData
+    std::uint64_t FLayoutVersion = 0;              // the FDataVersion that FFormattedText is of
     TGFormattedText FFormattedText;
     bool FFormatted = false;
     TGFont* FFont = nullptr;

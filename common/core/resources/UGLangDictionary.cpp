@@ -28,7 +28,9 @@ std::shared_ptr<const TGLangDictionary::TGState> TGLangDictionary::Snapshot(std:
 
 void TGLangDictionary::SetCurrentLanguage(std::string_view Code) {
     std::lock_guard Lock(FLock);
+    if (FCurrentLanguage == Code) return;
     FCurrentLanguage = Code;
+    FRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string TGLangDictionary::GetCurrentLanguage() const {
@@ -38,6 +40,11 @@ std::string TGLangDictionary::GetCurrentLanguage() const {
 
 std::vector<std::string> TGLangDictionary::GetLanguages() const {
     return Snapshot()->Languages;
+}
+
+bool TGLangDictionary::HasLanguage(std::string_view Code) const {
+    const std::shared_ptr<const TGState> State = Snapshot();
+    return std::find(State->Languages.begin(), State->Languages.end(), Code) != State->Languages.end();
 }
 
 void TGLangDictionary::LoadDic(const TGCSV& Table, TGDictionaryKeys& Keys,
@@ -87,6 +94,7 @@ void TGLangDictionary::Load(TGStream& Stream) {
     std::shared_ptr<const TGState> Published = std::move(New);
     std::lock_guard Lock(FLock);
     FState.swap(Published);
+    FRevision.fetch_add(1, std::memory_order_acq_rel);
     // The old snapshot goes when the last translating thread lets go of it.
 }
 
@@ -164,6 +172,7 @@ void TGLangDictionary::Clear() {
     std::lock_guard LoadLock(FLoadLock);
     std::lock_guard Lock(FLock);
     FState.swap(Empty);
+    FRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool TGLangDictionary::IsEmpty() const {

@@ -9,6 +9,8 @@
 #include "UGObject.h"
 #include "UGStream.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,14 @@ class TGLangDictionary : public TGObject {
     std::string GetCurrentLanguage() const;
     // The language codes in index order.
     std::vector<std::string> GetLanguages() const;
+    // Whether Code is one of the loaded languages (compared with case).
+    bool HasLanguage(std::string_view Code) const;
+
+    // Counts the changes that can alter a translation: another current language, a load, a clear.
+    // A shown text keeps the revision it was translated at and translates again when the count
+    // has moved, so that switching the language reaches every text on the screen without any
+    // string work while nothing changes. Any thread.
+    std::uint64_t GetRevision() const { return FRevision.load(std::memory_order_acquire); }
 
     // Reads a table (see TGCSV::LoadFromStream for the format and its errors) and merges it into
     // what is loaded: into an empty dictionary its languages and keys are taken as they are;
@@ -77,6 +87,7 @@ private:
     std::mutex FLoadLock;     // serialises the changes of FState
     std::shared_ptr<const TGState> FState = std::make_shared<const TGState>();
     std::string FCurrentLanguage;
+    std::atomic<std::uint64_t> FRevision{0};
 };
 
 // The process-wide dictionary, created on first call and freed when the program ends.

@@ -1,6 +1,8 @@
 #include "UBriefPlayerInfo.h"
 
+#include "UGApp.h"
 #include "UGError.h"
+#include "UGLangDictionary.h"
 #include "UGNumbers.h"
 #include "UGXMLNode.h"
 #include "UPlayerStatistics.h"
@@ -88,6 +90,7 @@ void TBriefPlayerInfo::LoadFromXML(const TGXMLNode& Node) {
     IsCliffhangerOver = Node.GetBoolAttrDef("IsCliffhangerOver", false);
     IsIntroOver = Node.GetBoolAttrDef("IsIntroOver", false);
     RecapScreenPage = Node.GetIntAttrDef("RecapScreenPage", 0);
+    Language = Node.GetStrAttrDef("Language", "");
     FStatistics->Clear();
     if (const TGXMLNode* Log = Node.FindChild("Statistics")) FStatistics->LoadFromXML(*Log);
     if (!PendingLocationURL.empty()) {
@@ -104,6 +107,21 @@ TGPtr<TGXMLNode> TBriefPlayerInfo::SaveToXML() const {
     Node->SetBoolAttr("IsCliffhangerOver", IsCliffhangerOver);
     Node->SetBoolAttr("IsIntroOver", IsIntroOver);
     Node->SetIntAttr("RecapScreenPage", RecapScreenPage);
+    if (!Language.empty()) Node->SetStrAttr("Language", Language);
     Node->AddNode(FStatistics->SaveToXML());
     return Node;
+}
+
+std::string StartLanguage() {
+    return App ? App->GetLanguage() : std::string("ENG");
+}
+
+void ApplyProfileLanguage(const TBriefPlayerInfo& Brief) {
+    std::string Language = Brief.Language;
+    if (!Language.empty() && !LangDictionary().HasLanguage(Language)) {
+        ReportDataError(Format("Profile \"%s\": unknown language \"%s\" is ignored", Brief.PlayerName.c_str(),
+                               Language.c_str()));
+        Language.clear();
+    }
+    LangDictionary().SetCurrentLanguage(Language.empty() ? StartLanguage() : Language);
 }

@@ -72,6 +72,10 @@ class TBriefPlayerInfo : public TBaseBriefPlayerInfo {
     bool IsCliffhangerOver = false;
     bool IsIntroOver = false;
     int RecapScreenPage = 0;
+    // The language code the player chose in the options ("FRA"); empty: the language the
+    // application selected at start. Optional in "Brief.cfg": written last and only when set, so
+    // that profiles without a choice read and write as before.
+    std::string Language;
 
     // The base's attributes, then these (defaults for the missing ones) and the "Statistics"
     // child. A non-empty "PendingLocationURL" becomes LocationURL and is cleared.
@@ -81,3 +85,11 @@ class TBriefPlayerInfo : public TBaseBriefPlayerInfo {
 private:
     TPlayerStatistics* FStatistics;
 };
+
+// The language the application selected at start (from "localization\loc.cfg", else "ENG"); "ENG"
+// without an application. A profile without a language of its own is shown in it.
+std::string StartLanguage();
+// Makes Brief's language the dictionary's current one, or the start language when it has none. A
+// code the dictionary does not know is a data error naming the profile and counts as none: the
+// profile plays in the start language.
+void ApplyProfileLanguage(const TBriefPlayerInfo& Brief);

@@ -1,5 +1,6 @@
 #include "UGameData.h"
 
+#include "UBriefPlayerInfo.h"
 #include "UFileConfigManager.h"
 #include "UGError.h"
 #include "UGUtils.h"
@@ -173,7 +174,10 @@ void TGameData::SetCurrentPlayerIndex(int Index) {
     FCurrentPlayerIndex = Index;
     CurrentPlayer = GetCurrentPlayer();
     SetStatisticsHost(CurrentPlayer);
-    if (CurrentPlayer) Services.ApplyProfileOptions(*CurrentPlayer->GetBriefInfo());
+    if (CurrentPlayer) {
+        Services.ApplyProfileOptions(*CurrentPlayer->GetBriefInfo());
+        ApplyProfileLanguage(*CurrentPlayer->GetBriefInfo());
+    }
 }
 
 void TGameData::OnGameExit() {

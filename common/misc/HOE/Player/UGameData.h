@@ -40,7 +40,8 @@ class TGameData : public TGObject {
     // is saved, so that the next start picks it again.
     void SelectPlayer(int Index);
     // "GameScreen object must be freed" while a game screen exists; otherwise makes the profile at
-    // Index current (CurrentPlayer, the statistics' play time) and applies its options.
+    // Index current (CurrentPlayer, the statistics' play time) and applies its options and its
+    // language (ApplyProfileLanguage).
     void SetCurrentPlayerIndex(int Index);
     int GetCurrentPlayerIndex() const { return FCurrentPlayerIndex; }
     // Null when the index names no profile.
