@@ -14,9 +14,15 @@
 //   GameScreenFrameSilent      the engine's own CPU per frame on a backend that does nothing;
 //                              fill_screens: how many full screens of pixels the frame shades.
 //   GameScreenUpdateDrawSilent the same frame split into the screen's update and its drawing.
+//   DemoRoomFrame              a demo room (room 0 the study, 1 the hallway, 2 the conservatory)
+//                              as a new profile finds it, under the interface, on the OpenGL
+//                              backend: draw_calls, floor_ms, x_floor and x_floor_cpu as for
+//                              GameScreenFrame, so that the busiest room stands out.
+//   DemoRoomFrameSilent        the same rooms on the backend that does nothing: the engine's
+//                              CPU and fill_screens.
 // The game screen's benchmarks take the location's objects (100 or 0) and whether the interface
 // shows (1 or 0), so that the parts' shares can be read side by side.
-// Run: build/bench/gw_bench --benchmark_filter='GameScreen|BareQuad' (needs the demo data).
+// Run: build/bench/gw_bench --benchmark_filter='GameScreen|BareQuad|DemoRoom' (needs the demo data).
 
 #include "UApp.h"
 #include "UGAppInfo.h"
@@ -33,6 +39,7 @@
 #include "UGameScreen.h"
 #include "UGameStart.h"
 #include "ULocation.h"
+#include "UPlayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -324,7 +331,17 @@ public:
     // Objects: the objects to find in the location; Interface: whether the interface shows.
     TGBenchGame(TGHeadlessWindowHost& AHost, int Objects, bool Interface) : Host(AHost) {
         try {
-            Start(Objects, Interface);
+            Start(Objects, Interface, {});
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    // The demo's own location RoomURL ("Location_01_02.loc"), where a new profile stands in it,
+    // under the interface.
+    TGBenchGame(TGHeadlessWindowHost& AHost, const std::string& RoomURL) : Host(AHost) {
+        try {
+            Start(0, true, RoomURL);
         } catch (...) {
             Stop();
             throw;
@@ -352,8 +369,9 @@ public:
     TGPtr<TGameScreen> Screen;
 
 private:
-    // A copy of the demo's data with the bench's location, the data home, the clock, the game.
-    void Start(int Objects, bool Interface) {
+    // A copy of the demo's data with the bench's location (or, for a room, the demo's own), the
+    // data home, the clock, the game.
+    void Start(int Objects, bool Interface, const std::string& RoomURL) {
         std::string Pattern = (fs::temp_directory_path() / "gw-bench-XXXXXX").string();
         if (!mkdtemp(Pattern.data())) throw std::runtime_error("mkdtemp failed");
         Root = Pattern;
@@ -364,7 +382,9 @@ private:
         fs::create_directories(Data);
         fs::copy(DemoResources(), Data / "Resources", fs::copy_options::recursive);
         fs::copy_file(fs::path(GW_BENCH_DEMO_DATA) / "VersionInfo.xml", Data / "VersionInfo.xml");
-        WriteFile((Data / "Resources" / "loc" / "Location_01_01.loc").string(), BenchLocationXML(Objects));
+        if (RoomURL.empty())
+            WriteFile((Data / "Resources" / "loc" / "Location_01_01.loc").string(),
+                      BenchLocationXML(Objects));
 
         setenv("GLOAMWICK_DATA_HOME", Home.c_str(), 1);
         TGAppInfo::SetBaseFolder(Data.string());
@@ -388,6 +408,10 @@ private:
         A->SetShowDebugInfo(false);
         GameData = new TGameData(A.get());
         GameData->Initialize();
+        if (!RoomURL.empty()) {
+            if (!CurrentPlayer) throw std::runtime_error("the game made no profile");
+            CurrentPlayer->GetBriefInfo()->LocationURL = RoomURL;
+        }
         Screen = StartGameScreen();
         Screen->Show();
         // The bottom window of the stack, which the frames draw and update.
@@ -401,7 +425,13 @@ private:
             Screen->GetActiveLocation()->SetIsInterfaceVisible(false);
         for (int I = 1; I < WarmUpFrames; ++I)
             Frame();
-        if (ObjectsInLocation() != Objects + 1) throw std::runtime_error("the bench location is not played");
+        if (!RoomURL.empty()) {
+            if (!Screen->GetActiveLocation() ||
+                Screen->GetActiveLocation() != CurrentPlayer->GetCurrentLocation() ||
+                CurrentPlayer->GetLocationURL() != RoomURL)
+                throw std::runtime_error(RoomURL + " is not played");
+        } else if (ObjectsInLocation() != Objects + 1)
+            throw std::runtime_error("the bench location is not played");
     }
     // Puts back whatever Start got done, in reverse.
     void Stop() {
@@ -569,14 +599,17 @@ void GameScreenArguments(benchmark::internal::Benchmark* Benchmark) {
     Benchmark->ArgNames({"objects", "interface"})->ArgsProduct({{100, 0}, {1, 0}});
 }
 
-void GameScreenFrame(benchmark::State& State) {
+// Plays the game that MakeGame(Host) stands up on the OpenGL backend, a frame per iteration, and
+// sets its counters against the floor.
+template <typename F> void FrameAgainstFloor(benchmark::State& State, F MakeGame) {
     // The floor is measured before and after the game, so that a change of the machine's load
     // during the run weighs on both sides alike.
     const TGFrameCost FloorBefore = MeasureBareQuad(100);
     TGFrameCost Game;
     {
         TGHeadlessWindowHost Host;
-        TGBenchGame Bench(Host, int(State.range(0)), State.range(1) != 0);
+        const std::unique_ptr<TGBenchGame> Played = MakeGame(Host);
+        TGBenchGame& Bench = *Played;
         std::vector<std::uint32_t> Pixels(std::size_t(ScreenWidth) * ScreenHeight);
         auto& Backend = GD->GetBackend();
         const auto Start = TGClock::now();
@@ -599,10 +632,34 @@ void GameScreenFrame(benchmark::State& State) {
     State.counters["x_floor_cpu"] = Game.ProcessorMs / FloorProcessorMs;
 }
 
+void GameScreenFrame(benchmark::State& State) {
+    FrameAgainstFloor(State, [&](TGHeadlessWindowHost& Host) {
+        return std::make_unique<TGBenchGame>(Host, int(State.range(0)), State.range(1) != 0);
+    });
+}
+
 void BM_GameScreenFrame(benchmark::State& State) {
     Guarded(State, GameScreenFrame);
 }
 BENCHMARK(BM_GameScreenFrame)->Apply(GameScreenArguments)->Unit(benchmark::kMillisecond);
+
+// The demo's rooms, in the order the game reaches them.
+const char* const DemoRooms[] = {"Location_01_01.loc", "Location_01_02.loc", "Location_02_01.loc"};
+
+void DemoRoomFrame(benchmark::State& State) {
+    const std::string Room = DemoRooms[State.range(0)];
+    State.SetLabel(Room);
+    FrameAgainstFloor(State,
+                      [&](TGHeadlessWindowHost& Host) { return std::make_unique<TGBenchGame>(Host, Room); });
+}
+
+void BM_DemoRoomFrame(benchmark::State& State) {
+    Guarded(State, DemoRoomFrame);
+}
+BENCHMARK(BM_DemoRoomFrame)
+    ->ArgName("room")
+    ->DenseRange(0, int(std::size(DemoRooms)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 void GameScreenFrameRecording(benchmark::State& State) {
     TGRecordingHost Host;
@@ -625,9 +682,8 @@ void BM_GameScreenFrameRecording(benchmark::State& State) {
 }
 BENCHMARK(BM_GameScreenFrameRecording)->Unit(benchmark::kMicrosecond);
 
-void GameScreenFrameSilent(benchmark::State& State) {
-    TGSilentHost Host;
-    TGBenchGame Game(Host, int(State.range(0)), State.range(1) != 0);
+// Plays Game, which stands on a TGSilentHost, a frame per iteration and counts its fill.
+void SilentFrames(benchmark::State& State, TGBenchGame& Game) {
     auto& Backend = static_cast<TGSilentRenderBackend&>(GD->GetBackend());
     // One frame counted for its pixels before the measured ones, which count nothing.
     Backend.CountFill = true;
@@ -639,10 +695,31 @@ void GameScreenFrameSilent(benchmark::State& State) {
     State.counters["fill_screens"] = Backend.Fill / (ScreenWidth * ScreenHeight);
 }
 
+void GameScreenFrameSilent(benchmark::State& State) {
+    TGSilentHost Host;
+    TGBenchGame Game(Host, int(State.range(0)), State.range(1) != 0);
+    SilentFrames(State, Game);
+}
+
 void BM_GameScreenFrameSilent(benchmark::State& State) {
     Guarded(State, GameScreenFrameSilent);
 }
 BENCHMARK(BM_GameScreenFrameSilent)->Apply(GameScreenArguments)->Unit(benchmark::kMicrosecond);
+
+void DemoRoomFrameSilent(benchmark::State& State) {
+    State.SetLabel(DemoRooms[State.range(0)]);
+    TGSilentHost Host;
+    TGBenchGame Game(Host, DemoRooms[State.range(0)]);
+    SilentFrames(State, Game);
+}
+
+void BM_DemoRoomFrameSilent(benchmark::State& State) {
+    Guarded(State, DemoRoomFrameSilent);
+}
+BENCHMARK(BM_DemoRoomFrameSilent)
+    ->ArgName("room")
+    ->DenseRange(0, int(std::size(DemoRooms)) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 // The frame's two halves on the backend that does nothing: the screen's update (the location,
 // its objects and animations, the interface, the aids) and its drawing (the window with the

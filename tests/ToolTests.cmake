@@ -234,6 +234,37 @@ foreach(Ani MoonPeek:750 DuskCaption:1500 BookChime:500 LanternSway:900)
        --tolerance 3 --max-differing 20 && echo SAME")
   set_tests_properties(tool.render.ani.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "^SAME\n$")
 endforeach()
+# A location is played by the game itself on a new profile and drawn on its game screen: the frame
+# is the screen's 800 x 600, opaque, mostly not black (beside a black frame of that size drawn by
+# the tool), and the interface is part of it (the location alone differs from it). A location the
+# data lacks fails with exit code 1 and one line naming it; no player's profile is touched (the
+# data home is the test's, and stays empty).
+set(GW_RENDER_LOC ${CMAKE_CURRENT_BINARY_DIR}/render-loc)
+add_test(NAME tool.render.loc COMMAND sh -c "rm -rf '${GW_RENDER_LOC}' && mkdir -p '${GW_RENDER_LOC}/home' \
+  && cd '${GW_RENDER_LOC}' && export GLOAMWICK_DATA_HOME='${GW_RENDER_LOC}/home' \
+  && '${GW_TOOL}' render 'loc\\Location_01_01.loc' --data '${GW_DEMO_DATA}' --out study.png --at 2500 \
+  && '${GW_TOOL}' render 'loc\\Location_01_01.loc' --data '${GW_DEMO_DATA}' --out bare.png --at 2500 --no-interface \
+  && '${GW_TOOL}' render Text.fnt --data '${GW_DEMO_DATA}' --out black.png --size 800x600 --text ' ' \
+  && '${GW_TOOL}' image info study.png \
+  && ! '${GW_TOOL}' image compare study.png black.png --tolerance 8 --max-differing 240000 \
+  && ! '${GW_TOOL}' image compare study.png bare.png --tolerance 8 --max-differing 2000 \
+  && test -z \"$(ls -A home)\" && echo DRAWN")
+set_tests_properties(tool.render.loc PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "^study.png: 800 x 600, PNG, opaque\nstudy.png and black.png: [0-9]+ pixels differ[^\n]*\nstudy.png and bare.png: [0-9]+ pixels differ[^\n]*\nDRAWN\n$")
+add_test(NAME tool.render.loc.missing COMMAND sh -c "'${GW_TOOL}' render 'loc\\Nowhere.loc' \
+  --data '${GW_DEMO_DATA}' --out '${GW_RENDER_LOC}-none.png'; echo exit=$?; test ! -e '${GW_RENDER_LOC}-none.png'")
+set_tests_properties(tool.render.loc.missing PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool render: loc.Nowhere.loc: [^\n]*Nowhere.loc[^\n]*\nexit=1\n$")
+add_test(NAME tool.render.loc.usage COMMAND sh -c "'${GW_TOOL}' render 'loc\\Location_01_01.loc' \
+  --data '${GW_DEMO_DATA}' --out x.png --size 640x480; echo exit=$?")
+set_tests_properties(tool.render.loc.usage PROPERTIES
+  PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --size is not for locations[^\n]*\nexit=2\n$")
+# The README's screenshots (docs/screenshots) are what the render command draws from the demo data
+# now: each is drawn anew and compared with the committed one (scripts/screenshots.sh makes them).
+add_test(NAME tool.render.demo.screenshots COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/screenshots.sh
+  --check ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
+set_tests_properties(tool.render.demo.screenshots PROPERTIES TIMEOUT 300 PASS_REGULAR_EXPRESSION "PASS: screenshots"
+  ENVIRONMENT "GW_TOOL=$<TARGET_FILE:gloamwick-tool>;GW_DEMO_DATA=${GW_DEMO_DATA}")
 add_test(NAME tool.render.text.badalign COMMAND ${GW_TOOL} render Text.fnt --data . --out x.png --align middle)
 set_tests_properties(tool.render.text.badalign PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --align does not take \"middle\" \\(see gloamwick-tool render --help\\)\n$")

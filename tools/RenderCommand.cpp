@@ -2,9 +2,14 @@
 // game draws it, and writes the frame as a picture.
 #include "ToolCommand.h"
 
+#include "UApp.h"
 #include "UGAnimation.h"
+#include "UGAppInfo.h"
+#include "UGAppParams.h"
 #include "UGBitmap.h"
+#include "UGClock.h"
 #include "UGError.h"
+#include "UGEventPump.h"
 #include "UGFileSystem.h"
 #include "UGFont.h"
 #include "UGGraphic.h"
@@ -12,6 +17,7 @@
 #include "UGHeadlessWindowHost.h"
 #include "UGLangDictionary.h"
 #include "UGNumbers.h"
+#include "UGRandom.h"
 #include "UGResourceLibrary.h"
 #include "UGSingleFileSystem.h"
 #include "UGSound.h"
@@ -19,13 +25,24 @@
 #include "UGText.h"
 #include "UGUtils.h"
 #include "UGWindow.h"
+#include "UGameData.h"
+#include "UGameScreen.h"
+#include "UGameStart.h"
+#include "ULocation.h"
+#include "UPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -45,7 +62,11 @@ const char* const Help =
     "A window (win\\NAME.win) is drawn at its own size as the game shows it, after it has been\n"
     "advanced by --at; the mouse may rest on it:\n"
     "  --mouse X,Y      the mouse position in the window (none)\n"
-    "  --pressed        the left button is held down at that position\n";
+    "  --pressed        the left button is held down at that position\n"
+    "A location (loc\\NAME.loc) is played by the game itself on a new profile, on the game screen\n"
+    "(800x600) under its interface, frame by frame for --at milliseconds from the moment the screen\n"
+    "appears (it fades in and the interface rises within its first second), with the mouse outside:\n"
+    "  --no-interface   the location alone, without the game screen's interface\n";
 
 const char* const Prefix = "gloamwick-tool render: ";
 
@@ -60,6 +81,7 @@ struct TOptions {
     bool HasMouse = false;
     TGPoint Mouse;
     bool Pressed = false;
+    bool NoInterface = false;
 };
 
 template <typename T>
@@ -114,6 +136,8 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
             O.HasMouse = true;
         } else if (A == "--pressed")
             O.Pressed = true;
+        else if (A == "--no-interface")
+            O.NoInterface = true;
         else if (!A.empty() && A[0] == '-')
             throw EToolUsage("unknown option " + A);
         else if (O.URL.empty())
@@ -124,6 +148,8 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
     if (O.URL.empty() || O.Data.empty() || O.Out.empty())
         throw EToolUsage("URL, --data and --out are needed");
     if (O.Pressed && !O.HasMouse) throw EToolUsage("--pressed needs --mouse");
+    if (O.NoInterface && !SameURL(ExtractFileExt(O.URL), ".loc"))
+        throw EToolUsage("--no-interface is for locations");
     return O;
 }
 
@@ -172,6 +198,146 @@ int RenderWindow(const TOptions& O, TGResourceLibrary& Library, TGGraphicsDevice
     Window->DrawTree();
     Device.EndScene();
     Device.SaveLastFrame(O.Out);
+    return 0;
+}
+
+// A data home of its own for the game a location is rendered in, so that its new profile is no
+// player's and goes again with whatever the game wrote; the environment is put back afterwards.
+class TGScratchDataHome {
+public:
+    TGScratchDataHome() {
+        std::string Pattern = (std::filesystem::temp_directory_path() / "gloamwick-render-XXXXXX").string();
+        if (!mkdtemp(Pattern.data())) throw Exception("cannot make a temporary data home in " + Pattern);
+        FPath = Pattern;
+        if (const char* Previous = std::getenv(Variable)) FPrevious = Previous;
+        setenv(Variable, FPath.c_str(), 1);
+    }
+    ~TGScratchDataHome() {
+        if (FPrevious)
+            setenv(Variable, FPrevious->c_str(), 1);
+        else
+            unsetenv(Variable);
+        std::error_code Ec;
+        std::filesystem::remove_all(FPath, Ec);
+    }
+    TGScratchDataHome(const TGScratchDataHome&) = delete;
+    TGScratchDataHome& operator=(const TGScratchDataHome&) = delete;
+
+private:
+    static constexpr const char* Variable = "GLOAMWICK_DATA_HOME";
+    std::string FPath;
+    std::optional<std::string> FPrevious;
+};
+
+// The whole game, headless, on a fake clock: the application over the data folder, the game data
+// with its new profile and the game screen over the profile's location. Everything made is undone
+// in reverse on destruction, the game screen first (it saves the profile).
+class TGLocationGame {
+public:
+    static constexpr int ScreenWidth = 800, ScreenHeight = 600;
+    // A 90 Hz frame, as the event pump paces the game.
+    static constexpr int FrameMs = 11;
+
+    TGLocationGame() { FPreviousClock = SetClock(&FClock); }
+    ~TGLocationGame() {
+        Screen.reset();
+        GameData = nullptr;
+        if (A) A->Finalize();
+        A = nullptr;
+        FPump.reset();
+        SetClock(FPreviousClock);
+        TGAppInfo::SetBaseFolder("");
+    }
+    TGLocationGame(const TGLocationGame&) = delete;
+    TGLocationGame& operator=(const TGLocationGame&) = delete;
+
+    // Starts the game over Data with the new profile standing in the location URL
+    // ("Location_01_02.loc"); the screen is made, not shown.
+    void Start(const std::string& Data, const std::string& URL) {
+        TGAppInfo::SetBaseFolder(Data);
+        FHost.SetQuiet(true);
+        FPump = std::make_unique<TGEventPump>(FHost);
+        TGAppParams Params;
+        Params.Control = &FHost;
+        Params.Width = ScreenWidth;
+        Params.Height = ScreenHeight;
+        Params.ResourcesLocation = "Resources.sfs";
+        Params.StartupLog = &FLog;
+        Params.NoPreload = true;
+        Params.NoCache = true;
+        A.reset(new TApp(Params));
+        A->Initialize();
+        // As the game's main form leaves them.
+        A->SetSystemCursorVisible(false);
+        A->SetShowDebugInfo(false);
+        // One seed, so that every random choice of the location comes out the same each time.
+        RandSeed = 1;
+        GameData = new TGameData(A.get());
+        GameData->Initialize();
+        if (!CurrentPlayer) throw Exception("the game made no profile");
+        CurrentPlayer->GetBriefInfo()->LocationURL = URL;
+        Screen = StartGameScreen();
+    }
+    // One frame as the event pump runs it: the window stack drawn and presented, then advanced by
+    // Milliseconds.
+    void Frame(int Milliseconds) {
+        FClock.AdvanceMs(Milliseconds);
+        FTick += Milliseconds;
+        bool Success = false;
+        A->Draw(Success, FTick);
+        if (!Success) throw Exception("the game could not draw its frame");
+    }
+
+    TGPtr<TApp> A;
+    TGPtr<TGameScreen> Screen;
+
+private:
+    TGHeadlessWindowHost FHost;
+    TGFakeClock FClock;
+    IGClock* FPreviousClock = nullptr;
+    TGAbstractStartupLog FLog;
+    std::unique_ptr<TGEventPump> FPump;
+    std::int64_t FTick = 0;
+};
+
+// A location, played by the game on a new profile for O.At milliseconds and drawn as its last frame.
+int RenderLocation(const TOptions& O) {
+    if (O.HasMouse) throw EToolUsage("--mouse and --pressed are for windows");
+    if (O.Width) throw EToolUsage("--size is not for locations (the game screen is 800x600)");
+    // Authors name locations by their file in the data ("loc\Location_01_01.loc"), the profile by
+    // the file's name.
+    std::string URL = FixURLSlashes(O.URL);
+    if (URL.size() > 4 && SameURL(URL.substr(0, 4), "loc\\")) URL.erase(0, 4);
+    std::error_code Ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(O.Data) / "VersionInfo.xml", Ec))
+        throw Exception(O.Data + ": no VersionInfo.xml; a location needs the game's data folder");
+
+    TGScratchDataHome Home;
+    TGLocationGame Game;
+    try {
+        Game.Start(O.Data, URL);
+    } catch (const std::exception& E) {
+        throw Exception(O.URL + ": " + ReportText(E));
+    }
+    if (O.NoInterface) {
+        // Hidden before the first frame, so that it never rises; the location keeps it hidden.
+        if (auto* Location = dynamic_cast<TLocation*>(CurrentPlayer->GetCurrentLocation()))
+            Location->SetIsInterfaceVisible(false);
+        if (TGWidget* Interface = Game.Screen->FindWidget("GameInterface")) Interface->SetVisible(false);
+    }
+    Game.Screen->Show();
+    Game.A->Show(Game.Screen.get());
+    // The mouse is outside the window: no cursor, nothing under it.
+    Game.A->SetMousePos({-1, -1});
+    // Each frame draws what the frames before it advanced; the last one shows the moment O.At.
+    double Played = 0;
+    while (Played < O.At) {
+        const int Step = int(std::min<double>(TGLocationGame::FrameMs, std::ceil(O.At - Played)));
+        Game.Frame(Step);
+        Played += Step;
+    }
+    Game.Frame(TGLocationGame::FrameMs);
+    GD->SaveLastFrame(O.Out);
     return 0;
 }
 
@@ -225,5 +391,8 @@ int Render(const TOptions& O) {
 
 int RunRenderCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
-    return RunReportingErrors(Prefix, [&] { return Render(ParseOptions(Args)); });
+    return RunReportingErrors(Prefix, [&] {
+        const TOptions Options = ParseOptions(Args);
+        return SameURL(ExtractFileExt(Options.URL), ".loc") ? RenderLocation(Options) : Render(Options);
+    });
 }
