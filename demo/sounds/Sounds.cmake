@@ -16,10 +16,20 @@ if(GW_SOX)
     ${GW_DEMO_DATA}/Resources/sfx/Game/Ambience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/StudyAmbience.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Game/ClockChime.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/FloorCreak.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/TapDrip.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/FinaleChime.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/TitleTrack.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/Track01.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/Track02.ogg
     ${GW_DEMO_DATA}/Resources/sfx/Music/Track03.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/Intro/RavenCrow.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/Intro/flap6.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/Game/Chapter_01/Location_01/cat01.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/RavenFlap.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/ravenAway.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/HintGlowAppear.ogg
+    ${GW_DEMO_DATA}/Resources/sfx/UI/GameScreen/HintReady.ogg
     ${GW_DEMO_DATA}/Resources/Attributes.xml)
   add_custom_command(
     OUTPUT ${GW_DEMO_SOUNDS}

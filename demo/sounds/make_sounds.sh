@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the demo game's sounds with sox into the resource folder given (build/demo-data/Resources):
 # interface clicks (short: played as samples), looped ambiences (long: streamed), the title music,
-# three play-list tracks and the study's clock chime, and the "Audio" attributes of Attributes.xml.
+# three play-list tracks, the rooms' event sounds (the study's clock chime, the hallway's creaking
+# board, the conservatory's dripping tap and its finale's chime), and the "Audio" attributes of
+# Attributes.xml.
 # Usage: make_sounds.sh RESOURCES_FOLDER [SOX]
 # Every sound is synthesised from fixed parameters with sox's repeatable random numbers (-R) and
 # without dither (-D), so the files are the same on every run.
@@ -97,5 +99,43 @@ make -c 1 "$tmp/crackle.wav" synth 8 whitenoise gain -12 highpass 1800 tremolo 1
 # The mantel clock's chime when the study is first entered: three strokes of a small bell.
 make -c 2 "$out/sfx/Game/ClockChime.ogg" synth 1.2 sine 880 synth 1.2 sine mix 2210 fade q 0.005 1.2 1.1 \
   pad 0 0.1 repeat 2 gain -8
+
+# The hallway's floorboard when the player first steps onto the landing (Location_01_02): a board
+# groaning under a weight, down and up again, in a little room.
+make -c 1 "$tmp/creak1.wav" synth 0.55 sawtooth 62:96 gain -14 lowpass 1400 highpass 180 tremolo 27 85 \
+  fade q 0.06 0.55 0.25
+make -c 1 "$tmp/creak2.wav" synth 0.4 sawtooth 88:70 gain -16 lowpass 1200 highpass 180 tremolo 31 85 \
+  fade q 0.04 0.4 0.2 pad 0.08 0
+"$sox" -R -D -q "$tmp/creak1.wav" "$tmp/creak2.wav" -c 2 "$out/sfx/Game/FloorCreak.ogg" reverb 20 norm -7
+# The conservatory's tap when the player first comes down (Location_02_01): three drops falling
+# into a water butt, each a quick rising plink, ringing in the glasshouse.
+make -c 1 "$tmp/drop1.wav" synth 0.07 sine 900:2000 fade q 0.001 0.07 0.065 gain -6 pad 0 0.5
+make -c 1 "$tmp/drop2.wav" synth 0.06 sine 1000:2100 fade q 0.001 0.06 0.055 gain -8 pad 0 0.62
+"$sox" -R -D -q "$tmp/drop1.wav" "$tmp/drop2.wav" "$tmp/drop1.wav" -c 2 "$out/sfx/Game/TapDrip.ogg" reverb 45 norm -9
+# The finale's chime as the moonlight comes down on the plant case: a soft, shimmering E major
+# chord of high bells dying away.
+make -c 2 "$out/sfx/Game/FinaleChime.ogg" synth 3.2 sine 1318.5 synth 3.2 sine mix 1975.5 synth 3.2 sine mix 2637 \
+  tremolo 5 30 fade q 0.02 3.2 2.6 reverb 60 norm -10
+
+# The hint raven: its croak (a rough caw, two calls falling in pitch), the beat of its wings as it
+# rises or lands (bursts of low rushing air), its cry as the cat chases it off (one long call,
+# falling), the shimmer of the spark that marks an object, the soft ring when it comes back with
+# a hint, and the cat's hiss as it pounces (Game\Chapter_01\Location_01\cat01.ogg).
+mkdir -p "$out/sfx/Game/Intro" "$out/sfx/Game/Chapter_01/Location_01"
+make -c 1 "$tmp/caw.wav" synth 0.22 sawtooth 620:430 synth 0.22 brownnoise mix bandpass 900 700 \
+  tremolo 38 60 fade q 0.02 0.22 0.1 pad 0 0.08
+"$sox" -R -D -q "$tmp/caw.wav" "$tmp/caw.wav" "$out/sfx/Game/Intro/RavenCrow.ogg" pitch -60 reverb 15 norm -6
+make -c 1 "$tmp/flap.wav" synth 0.09 brownnoise lowpass 700 fade q 0.01 0.09 0.07 pad 0 0.05
+"$sox" -R -D -q "$tmp/flap.wav" "$tmp/flap.wav" "$tmp/flap.wav" "$tmp/flap.wav" "$tmp/flap.wav" "$tmp/flap.wav" \
+  "$out/sfx/Game/Intro/flap6.ogg" norm -6
+"$sox" -R -D -q "$tmp/flap.wav" "$tmp/flap.wav" "$tmp/flap.wav" "$out/sfx/UI/GameScreen/RavenFlap.ogg" norm -6
+make -c 1 "$out/sfx/UI/GameScreen/ravenAway.ogg" synth 0.45 sawtooth 700:380 synth 0.45 brownnoise mix \
+  bandpass 900 700 tremolo 34 60 fade q 0.02 0.45 0.25 reverb 20 norm -6
+make -c 1 "$out/sfx/UI/GameScreen/HintGlowAppear.ogg" synth 0.9 sine 1760:2637 synth 0.9 sine mix 3520:5274 \
+  tremolo 14 50 fade q 0.05 0.9 0.6 reverb 40 norm -10
+make -c 1 "$out/sfx/UI/GameScreen/HintReady.ogg" synth 0.7 sine 1046.5 synth 0.7 sine mix 1568 \
+  fade q 0.005 0.7 0.6 reverb 30 norm -9
+make -c 1 "$out/sfx/Game/Chapter_01/Location_01/cat01.ogg" synth 0.6 pinknoise highpass 2500 \
+  fade q 0.05 0.6 0.3 tremolo 6 30 norm -8
 
 cp "$here/Attributes.xml" "$out/Attributes.xml"

@@ -1,16 +1,23 @@
 # The demo's voice lines, spoken with espeak-ng by make_voices.sh into Resources/sfx/Voices (see
-# there), with the table cfg/Voiceovers.cfg that binds each line of the study to its recording.
+# there), with the table cfg/Voiceovers.cfg that binds each line of the three rooms to its recording.
 find_program(GW_ESPEAK_NG espeak-ng)
 if(GW_ESPEAK_NG AND GW_SOX)
-  set(GW_DEMO_VOICES_DIR ${GW_DEMO_DATA}/Resources/sfx/Voices/Study)
+  set(GW_DEMO_VOICES_DIR ${GW_DEMO_DATA}/Resources/sfx/Voices)
   set(GW_DEMO_VOICES
-    ${GW_DEMO_VOICES_DIR}/CatWelcome.ogg
-    ${GW_DEMO_VOICES_DIR}/CatCabinet.ogg
-    ${GW_DEMO_VOICES_DIR}/CatFender.ogg
-    ${GW_DEMO_VOICES_DIR}/CatCoins.ogg
-    ${GW_DEMO_VOICES_DIR}/CatOpened.ogg
-    ${GW_DEMO_VOICES_DIR}/PlayerScrews.ogg
-    ${GW_DEMO_VOICES_DIR}/CatHandy.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/CatWelcome.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/CatCabinet.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/CatFender.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/CatCoins.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/CatOpened.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/PlayerScrews.ogg
+    ${GW_DEMO_VOICES_DIR}/Study/CatHandy.ogg
+    ${GW_DEMO_VOICES_DIR}/Hallway/PlayerLanding.ogg
+    ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerWarm.ogg
+    ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerRusted.ogg
+    ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerHinges.ogg
+    ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerMoon.ogg
+    ${GW_DEMO_VOICES_DIR}/Conservatory/CatLetter.ogg
+    ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerSealed.ogg
     ${GW_DEMO_DATA}/Resources/cfg/Voiceovers.cfg)
   add_custom_command(
     OUTPUT ${GW_DEMO_VOICES}

@@ -1,25 +1,34 @@
 // The demo's third location, the conservatory down the stairs from the hallway, played as the game
 // plays it without a screen: it loads from the demo's archive without a data or script error and
 // hides its finds over two item pages; the way between it and the hallway, in each of them, is a
-// plain clickable rectangle (no find) whose click fades to the other room; and the hallway's oil
-// can is the tool that opens the conservatory's plant case, in a saved game too.
+// plain clickable rectangle (no find) whose click fades to the other room; the hallway's oil can is
+// the tool that opens the conservatory's plant case, in a saved game too; and once the case is open
+// and every find is found, the chapter's finale plays as the room's complex animation, waits at its
+// glow for a click, ends the chapter and never plays again, also across saved games. Every room
+// greets the first visit with a sound, and every line the rooms say has its recording.
 #include "DataErrorCapture.h"
 #include "DemoRoomSupport.h"
+#include "UGAnimation.h"
 #include "UGSFS.h"
 #include "UGameObject.h"
 #include "UGameObjectCollection.h"
+#include "UGoalStack.h"
 #include "UInventoryBehaviors.h"
 #include "ULocItemsDistribution.h"
 #include "ULocItemsPage.h"
 #include "ULocation.h"
+#include "ULocationAnimation.h"
 #include "ULocationBehaviors.h"
+#include "ULocationEvents.h"
 #include "ULocationWithChars.h"
 #include "UScriptProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,6 +212,254 @@ TEST_F(DemoConservatoryTest, TheHallwaysOilCanOpensThePlantCase) {
     EXPECT_FALSE(Object("PlantCase")->GetVisible());
     EXPECT_FALSE(dynamic_cast<TLocation*>(Restored)->GetKeepToolsOpened());
     EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
+}
+
+// --- The finale ------------------------------------------------------------------------------------
+
+const char* const FinaleGoal = "$#GOAL#The first chapter is complete.$";
+// The scene's hold: the loop that waits for a click, at the glow round the letter.
+constexpr std::int32_t HoldFrom = 5000, HoldTo = 6400;
+constexpr int FrameMs = 16;
+
+class DemoFinaleTest : public DemoConservatoryTest {
+protected:
+    // The conservatory, played; the hallway beside it for its oil can.
+    TLocation* Enter(const std::string& Saved = {}) {
+        if (Saved.empty()) LoadHallwayAside();
+        auto* Room = dynamic_cast<TLocation*>(Load(ConservatoryFile, Saved));
+        EXPECT_NE(Room, nullptr);
+        if (!Room) return nullptr;
+        Room->Activate();
+        ScriptProcessor->AddCode(GameScreenStub, "GameScreenStub");
+        return Room;
+    }
+    // The hallway's oil can on the plant case.
+    void OpenCase() {
+        TActableInventoryBehavior Actable(nullptr);
+        Actable.Act(Object("OilCan"), Object("PlantCase"));
+        ASSERT_TRUE(Object("PlantCaseOpen")->GetVisible());
+    }
+    // Every find of the room's item pages but the first Keep taken.
+    void TakeFinds(TLocation* Room, int Keep = 0) {
+        const TLocItemsDistribution& Pages = *Room->GetItemsDistribution();
+        int Seen = 0;
+        for (int P = 0; P < Pages.GetCount(); ++P)
+            for (const std::string& ID : Pages.GetItem(P)->GetItems())
+                if (Seen++ >= Keep) Object(ID)->SetTakingCount(1);
+    }
+    // The one find TakeFinds (Room, 1) left.
+    void LastFind(TLocation* Room) {
+        const TLocItemsDistribution& Pages = *Room->GetItemsDistribution();
+        Object(Pages.GetItem(0)->GetItems().front())->SetTakingCount(1);
+    }
+    static void Play(TLocation* Room, int Ms) {
+        for (int Passed = 0; Passed < Ms; Passed += FrameMs)
+            Room->Update(FrameMs);
+    }
+    static TGAnimation* Finale(TLocation* Room) { return Room->FindActiveAnimation("Finale"); }
+    // What the scene may change of the room's objects, one line each.
+    static std::vector<std::string> ObjectStates(TLocation* Room) {
+        std::vector<std::string> States;
+        const TGameObjectCollection& Objects = *Room->GetObjects();
+        for (int I = 0; I < Objects.GetCount(); ++I) {
+            const TGameObject& Obj = *Objects.GetItemsReadOnly(I);
+            std::ostringstream Line;
+            Line << Obj.GetID() << " visible " << Obj.GetVisible() << " mouse " << Obj.GetAllowMouse()
+                 << " colour " << std::hex << Obj.GetColor() << std::dec << " at " << Obj.GetLeft() << ","
+                 << Obj.GetTop() << " " << Obj.GetWidth() << "x" << Obj.GetHeight();
+            States.push_back(Line.str());
+        }
+        return States;
+    }
+    static std::string State(TLocation* Room) { return Room->Attr("FinaleState"); }
+    // Plays until the scene stands in its hold; false when it never gets there.
+    static bool PlayToTheHold(TLocation* Room) {
+        for (int Passed = 0; Passed < 20000; Passed += FrameMs) {
+            Room->Update(FrameMs);
+            if (Finale(Room) && Finale(Room)->GetElapsedTime() >= HoldFrom) return true;
+        }
+        return false;
+    }
+    // Time passes at the hold: the scene goes round its glow and never on.
+    static void ExpectHeld(TLocation* Room, int Ms) {
+        for (int Passed = 0; Passed < Ms; Passed += FrameMs) {
+            Room->Update(FrameMs);
+            TGAnimation* Scene = Finale(Room);
+            ASSERT_NE(Scene, nullptr) << "the scene ended without a click after " << Passed << " ms";
+            ASSERT_GE(Scene->GetElapsedTime(), HoldFrom);
+            ASSERT_LE(Scene->GetElapsedTime(), HoldTo);
+        }
+        EXPECT_EQ(State(Room), "Playing");
+        EXPECT_NE(Room->GetGoalStack()->GetText(), FinaleGoal);
+    }
+    // After the click the scene plays to its end and the chapter is complete.
+    void ExpectFinished(TLocation* Room) {
+        Room->Click();
+        Play(Room, 6000);
+        EXPECT_EQ(Finale(Room), nullptr) << "the scene ended";
+        EXPECT_EQ(State(Room), "Done");
+        EXPECT_EQ(Room->GetGoalStack()->GetText(), FinaleGoal);
+        // The cat stays at the glass, seen whole and not in the way of a click.
+        TGameObject* Cat = Object("CatAtGlass");
+        ASSERT_NE(Cat, nullptr);
+        EXPECT_TRUE(Cat->GetVisible());
+        EXPECT_EQ(Cat->GetColor() >> 24, 255u);
+        EXPECT_FALSE(Cat->GetAllowMouse());
+    }
+};
+
+// Whichever comes last, the open case or the last find, starts the scene.
+class DemoFinaleOrderTest : public DemoFinaleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DemoFinaleOrderTest, TheFinaleWaitsForTheCaseAndEveryFindThenHoldsForAClick) {
+    const bool CaseLast = GetParam();
+    TDataErrorCapture Errors;
+    TLocation* Room = Enter();
+    ASSERT_NE(Room, nullptr);
+    EXPECT_NE(Room->GetAnimations()->ByName("Finale"), nullptr);
+    EXPECT_EQ(Room->ComplexAnimations, "Finale");
+    EXPECT_EQ(State(Room), "Waiting");
+
+    // One of the two conditions alone: nothing happens.
+    if (CaseLast)
+        TakeFinds(Room);
+    else {
+        OpenCase();
+        TakeFinds(Room, 1);
+    }
+    Play(Room, 3000);
+    EXPECT_EQ(Finale(Room), nullptr);
+    EXPECT_EQ(State(Room), "Waiting");
+
+    if (CaseLast)
+        OpenCase();
+    else
+        LastFind(Room);
+    // The room as the scene finds it.
+    const std::vector<std::string> Before = ObjectStates(Room);
+    ASSERT_TRUE(PlayToTheHold(Room));
+    EXPECT_EQ(State(Room), "Playing");
+    const std::int32_t Total = Finale(Room)->GetTotalTime();
+    EXPECT_GE(Total, 6000);
+    EXPECT_LE(Total, 12000);
+    ExpectHeld(Room, 15000);
+    ExpectFinished(Room);
+    // The scene leaves every object as it found it, but the cat, which it brings.
+    std::vector<std::string> After = ObjectStates(Room), Expected = Before;
+    const auto IsCat = [](const std::string& Line) { return Line.starts_with("CatAtGlass "); };
+    std::erase_if(After, IsCat);
+    std::erase_if(Expected, IsCat);
+    EXPECT_EQ(After, Expected);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
+
+    // A saved game of the finished chapter: the scene never plays again and the goal stays.
+    const std::string Saved = Room->SaveToXML()->SaveToString();
+    Hallway.reset();
+    NewWorld();
+    TLocation* Restored = Enter(Saved);
+    ASSERT_NE(Restored, nullptr);
+    for (int Passed = 0; Passed < 15000; Passed += FrameMs) {
+        Restored->Update(FrameMs);
+        ASSERT_EQ(Finale(Restored), nullptr) << "played again after " << Passed << " ms";
+    }
+    EXPECT_EQ(State(Restored), "Done");
+    EXPECT_EQ(Restored->GetGoalStack()->GetText(), FinaleGoal);
+    EXPECT_TRUE(Object("CatAtGlass")->GetVisible());
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, DemoFinaleOrderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "CaseOpenedLast" : "LastFindLast");
+                         });
+
+TEST_F(DemoFinaleTest, ASavedGameFromBeforeTheClickHoldsAgainAndFinishes) {
+    TDataErrorCapture Errors;
+    TLocation* Room = Enter();
+    ASSERT_NE(Room, nullptr);
+    OpenCase();
+    TakeFinds(Room);
+    ASSERT_TRUE(PlayToTheHold(Room));
+    Play(Room, 2000);
+    const std::string Saved = Room->SaveToXML()->SaveToString();
+
+    Hallway.reset();
+    NewWorld();
+    TLocation* Restored = Enter(Saved);
+    ASSERT_NE(Restored, nullptr);
+    EXPECT_EQ(State(Restored), "Playing");
+    ASSERT_NE(Finale(Restored), nullptr);
+    ExpectHeld(Restored, 10000);
+    ExpectFinished(Restored);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
+}
+
+TEST_F(DemoFinaleTest, ASavedGameFromBeforeTheHoldStillHoldsThere) {
+    TDataErrorCapture Errors;
+    TLocation* Room = Enter();
+    ASSERT_NE(Room, nullptr);
+    OpenCase();
+    TakeFinds(Room);
+    for (int Passed = 0; Passed < 20000 && !(Finale(Room) && Finale(Room)->GetElapsedTime() >= 2000);
+         Passed += FrameMs)
+        Room->Update(FrameMs);
+    ASSERT_NE(Finale(Room), nullptr);
+    ASSERT_LT(Finale(Room)->GetElapsedTime(), HoldFrom);
+    const std::string Saved = Room->SaveToXML()->SaveToString();
+
+    Hallway.reset();
+    NewWorld();
+    TLocation* Restored = Enter(Saved);
+    ASSERT_NE(Restored, nullptr);
+    ASSERT_TRUE(PlayToTheHold(Restored));
+    ExpectHeld(Restored, 10000);
+    ExpectFinished(Restored);
+    EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
+}
+
+// Each room greets the player once with a sound of its own, a moment after the first entry: its
+// "FirstActivate" event is a pause followed by a sound that the archive holds.
+TEST_F(DemoConservatoryTest, EveryRoomGreetsTheFirstVisitWithASound) {
+    std::set<std::string> Sounds;
+    for (const char* File : {"Location_01_01.loc", HallwayFile, ConservatoryFile}) {
+        SCOPED_TRACE(File);
+        auto* Room = dynamic_cast<TLocation*>(Load(File));
+        ASSERT_NE(Room, nullptr);
+        const TLocationEvent* Greeting = Room->GetEvents()->FindEvent("FirstActivate");
+        ASSERT_NE(Greeting, nullptr);
+        ASSERT_EQ(Greeting->GetCount(), 2);
+        const auto* Pause = dynamic_cast<const TLocationPauseEventState*>(Greeting->GetState(0));
+        const auto* Sound = dynamic_cast<const TLocationSoundEventState*>(Greeting->GetState(1));
+        ASSERT_TRUE(Pause && Sound);
+        EXPECT_GE(Pause->GetInterval(), 1000);
+        EXPECT_LE(Pause->GetInterval(), 3000);
+        EXPECT_TRUE(TGSFSArchive::Open(DemoArchive)->Find("sfx\\" + Sound->GetSfxURL()).has_value())
+            << Sound->GetSfxURL();
+        Sounds.insert(Sound->GetSfxURL());
+        NewWorld();
+    }
+    EXPECT_EQ(Sounds.size(), 3u) << "a sound of its own";
+}
+
+// Every line that the three rooms' scripts say is bound to its recording, which the archive holds.
+TEST_F(DemoConservatoryTest, EveryLineTheRoomsSayHasItsRecording) {
+    TGXMLNode Table;
+    Table.LoadFromString(TGSFSArchive::Open(DemoArchive)->ReadAll("cfg\\Voiceovers.cfg"),
+                         "cfg\\Voiceovers.cfg");
+    std::set<std::string> Bound;
+    for (const TGXMLNode* Item : Table.GetChilds("Item")) {
+        const std::string URL = Item->GetStrAttr("URL");
+        EXPECT_TRUE(TGSFSArchive::Open(DemoArchive)->Find("sfx\\" + URL).has_value()) << URL;
+        Bound.insert(Item->GetStrAttr("Text"));
+    }
+    const std::regex Cue(R"(\$#SPEECH#[^$"]*\$)");
+    int Lines = 0;
+    for (const char* File : {"Location_01_01.loc", HallwayFile, ConservatoryFile}) {
+        const std::string Document = ReadDocument(File);
+        for (std::sregex_iterator It(Document.begin(), Document.end(), Cue), End; It != End; ++It, ++Lines)
+            EXPECT_EQ(Bound.count(It->str()), 1u) << File << ": " << It->str();
+    }
+    EXPECT_GE(Lines, 14);
 }
 
 } // namespace

@@ -45,13 +45,13 @@ TEST_F(DemoHallwayTest, LoadsAndPlaysWithoutADataOrScriptError) {
         Hallway->Update(16);
     EXPECT_EQ(Errors.Lines, std::vector<std::string>()) << JoinedLines(Errors.Lines);
 
-    // Ten finds, five on each of the two pages, each a pickable object of the hallway with its
+    // Twelve finds, six on each of the two pages, each a pickable object of the hallway with its
     // picture.
     const TLocItemsDistribution& Pages = *Hallway->GetItemsDistribution();
     ASSERT_EQ(Pages.GetCount(), 2);
     std::set<std::string> Finds;
     for (int P = 0; P < Pages.GetCount(); ++P) {
-        EXPECT_EQ(Pages.GetItem(P)->GetCount(), 5) << "page " << P + 1;
+        EXPECT_EQ(Pages.GetItem(P)->GetCount(), 6) << "page " << P + 1;
         for (const std::string& ID : Pages.GetItem(P)->GetItems()) {
             EXPECT_TRUE(Finds.insert(ID).second) << ID << " is listed twice";
             TGameObject* Find = GameObjectCollector->GetByID(ID);
@@ -61,8 +61,8 @@ TEST_F(DemoHallwayTest, LoadsAndPlaysWithoutADataOrScriptError) {
             EXPECT_TRUE(TGSFSArchive::Open(DemoArchive)->Find("gfx\\" + Find->GetGfxURL()).has_value()) << ID;
         }
     }
-    EXPECT_EQ(Finds.size(), 10u);
-    EXPECT_EQ(Hallway->GetItemsTotal(), 10);
+    EXPECT_EQ(Finds.size(), 12u);
+    EXPECT_EQ(Hallway->GetItemsTotal(), 12);
 }
 
 // The door of each room: where it is in the frame, and the room its click leads to.

@@ -237,10 +237,12 @@ TEST_F(VoiceoversManagerTest, StoppingAndFreeingTheManagerStopsItsLines) {
     EXPECT_TRUE(B->GetIsStopped());
 }
 
-// The demo: every line the study's script says has a recording in the demo data, and each one is
-// a sound of a few seconds.
-TEST(DemoVoiceoversTest, EveryLineOfTheStudyIsSpoken) {
-    const std::string Script = ReadFile(std::string(GW_DEMO_SVG_DIR) + "/../../locations/Study.js");
+// The demo: every line the three rooms' scripts say has a recording in the demo data, and each one
+// is a sound of a few seconds.
+TEST(DemoVoiceoversTest, EveryLineOfTheRoomsIsSpoken) {
+    std::string Script;
+    for (const char* Room : {"Study", "Hallway", "Conservatory"})
+        Script += ReadFile(std::string(GW_DEMO_SVG_DIR) + "/../../locations/" + Room + ".js");
     const std::string Resources = std::string(GW_DEMO_DATA_DIR) + "/Resources";
     TVoiceoverRegistry Registry;
     {
@@ -253,7 +255,7 @@ TEST(DemoVoiceoversTest, EveryLineOfTheStudyIsSpoken) {
     for (std::size_t At = Script.find("\"$#SPEECH#"); At != std::string::npos;
          At = Script.find("\"$#SPEECH#", At + 1))
         Lines.push_back(Script.substr(At + 1, Script.find('"', At + 1) - At - 1));
-    EXPECT_EQ(Lines.size(), 7u);
+    EXPECT_EQ(Lines.size(), 14u);
     EXPECT_EQ(Registry.GetCount(), int(Lines.size()));
     for (const std::string& Line : Lines) {
         SCOPED_TRACE(Line);

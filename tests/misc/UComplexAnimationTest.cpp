@@ -1,7 +1,8 @@
 // Complex animations: loop sections chosen from the markup, left by clicks, loop limits and skips;
 // scripts run once as the clock passes them; animations played on top inside a loop and side
 // animations beside it; failing script lines; Reset and pausing; and the location's holder, which
-// follows the active complex animation and never keeps a controller past its animation.
+// follows the active complex animation, keeps the loop of a scene restored mid-way, and never keeps
+// a controller past its animation.
 //
 // The animations are real ".ani" documents read by the engine's loader from a library in memory;
 // each test drives the clock by hand, frame by frame, the way an owner does: the main animation
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -719,6 +722,46 @@ TEST_F(LocationComplexAnimationTest, SkipAllPausesTheControllerAndRunsTheSceneTo
     LocationFrame(Scene.get(), 100);
     EXPECT_EQ(Loop(Scene.get()), std::pair(-1, -1)) << "no loop is chosen any more";
     EXPECT_TRUE(Scene->IsFinished());
+}
+
+// A scene that was playing before the holder came to it, as a location restores one from a saved
+// game: its clock and its inner loop as they were saved.
+struct TRestoredCase {
+    std::int32_t Clock;
+    std::pair<int, int> SavedLoop; // (-1, -1): off
+    std::pair<int, int> Loop;      // after the holder's first update
+};
+
+TEST_F(LocationComplexAnimationTest, ARestoredSceneHoldsInTheLoopItWasSavedIn) {
+    const std::vector<TRestoredCase> Cases = {
+        {1500, {1000, 2000}, {1000, 2000}}, // waiting for a click: waits again
+        {500, {1000, 2000}, {1000, 2000}},  // on its way to the first section
+        {1500, {-1, -1}, {4000, 5000}},     // the click came just before the save
+        {2300, {-1, -1}, {4000, 5000}},     // between the sections
+        {5200, {-1, -1}, {-1, -1}},         // past the last section
+    };
+    for (const TRestoredCase& Case : Cases) {
+        SCOPED_TRACE(Case.Clock);
+        TGPtr<TGAnimation> Scene(Play("Scene.ani"));
+        Scene->SetInternalLoop(TGAnimationInternalLoop::Make(Case.SavedLoop.first >= 0,
+                                                             std::max(Case.SavedLoop.first, 0),
+                                                             std::max(Case.SavedLoop.second, 0)));
+        Scene->SetElapsedTime(Case.Clock);
+        Site.Active = Scene.get();
+        Holder->Update(0);
+        EXPECT_EQ(Loop(Scene.get()), Case.Loop);
+        if (Case.Loop.first < 0) continue;
+        // Held there over many frames, until a click lets the scene go on to the next section.
+        for (int I = 0; I < 40; ++I)
+            LocationFrame(Scene.get(), 100);
+        EXPECT_GE(Scene->GetElapsedTime(), Case.Loop.first);
+        EXPECT_LE(Scene->GetElapsedTime(), Case.Loop.second);
+        Holder->Click();
+        LocationFrame(Scene.get(), 0);
+        EXPECT_EQ(Loop(Scene.get()), Case.Loop.first == 1000 ? std::pair(4000, 5000) : std::pair(-1, -1));
+        Site.Active = nullptr;
+        Holder->Update(0);
+    }
 }
 
 TEST_F(LocationComplexAnimationTest, ClicksAndDrawingReachTheController) {

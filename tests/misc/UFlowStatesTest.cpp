@@ -206,6 +206,29 @@ TEST_F(FlowStatesTest, ARestoredLocationAnimationStepEndsWhenItsAnimationIsGone)
     TGObject::Free(Loaded);
 }
 
+TEST_F(FlowStatesTest, ARestoredLocationAnimationStepWaitsForAnAnimationBuiltAfterTheFlowLoaded) {
+    Main()->AddLocAnimation("Door");
+    Main()->AddScript("Log.push('after')");
+    Flow->Update(16);
+    const std::string Text = Flow->SaveToXML()->SaveToString();
+    Flow->Clear(true);
+    // As a saved game loads: the flow first, while the location has not built its animations yet;
+    // they are built when it is activated, before the first update.
+    Location->EndAnimation("Door");
+    TGXMLNode Node;
+    Node.LoadFromString(Text);
+    auto* Loaded = new TFlowControl(Location);
+    Loaded->LoadFromXML(Node);
+    Location->PlayFlowAnimation("Door");
+    for (int Frame = 0; Frame < 10; ++Frame)
+        Loaded->Update(16);
+    EXPECT_EQ(Scripts(), "") << "still waiting for the animation";
+    Location->EndAnimation("Door");
+    Loaded->Update(16);
+    EXPECT_EQ(Scripts(), "after");
+    TGObject::Free(Loaded);
+}
+
 // --- Speech -----------------------------------------------------------------------------------
 
 TEST_F(FlowStatesTest, ASpeechLineEndsWithItsBubbleOrVoiceAndNeverWaitsForever) {

@@ -401,6 +401,24 @@ TEST_F(LocationTest, AnUpdateAdvancesAnimationsObjectsFlowAndScriptsInThatOrder)
     EXPECT_THROW(Location->PlayAnimation("Nothing"), Exception);
 }
 
+TEST_F(LocationTest, PlayingAnAnimationMovesAnObjectOnlyByItsKeys) {
+    TLocation* Location = Load(Study);
+    Location->Activate();
+    TGameObject* Clock = GameObjectCollector->GetByID("Clock");
+    // Swing keys only the centre's x: the rest of the clock stays as it is, from the start on.
+    Location->PlayAnimation("Swing");
+    EXPECT_FLOAT_EQ(Clock->GetLeft() + Clock->GetWidth() / 2, 10);
+    for (int Played = 0; Played <= 500; Played += 100) {
+        SCOPED_TRACE(Played);
+        EXPECT_FLOAT_EQ(Clock->GetTop(), 20);
+        EXPECT_FLOAT_EQ(Clock->GetWidth(), 30);
+        EXPECT_FLOAT_EQ(Clock->GetHeight(), 40);
+        Location->Update(100);
+    }
+    EXPECT_EQ(Location->FindActiveAnimation("Swing"), nullptr);
+    EXPECT_FLOAT_EQ(Clock->GetLeft() + Clock->GetWidth() / 2, 20);
+}
+
 TEST_F(LocationTest, TheItemsGoalTellsToUncoverWhileAnObjectOfTheCurrentPageIsHidden) {
     TLocation* Location = Load(Study);
     Location->Activate();

@@ -194,6 +194,12 @@ void TComplexAnimation::Continue() {
     if (!FAnimationsStack.empty()) FAnimationsStack.back().LoopSet = false;
 }
 
+void TComplexAnimation::KeepMainLoop() {
+    if (FAnimationsStack.size() != 1) return;
+    const TGAnimationInternalLoop& Loop = FMain->GetInternalLoop();
+    if (Loop.Active && FMain->GetElapsedTime() <= Loop.TimeTo) FAnimationsStack.front().LoopSet = true;
+}
+
 bool TComplexAnimation::LevelLoops(std::size_t Level) const {
     return Level < FAnimationsStack.size() && FAnimationsStack[Level].Animation->GetInternalLoop().Active;
 }
@@ -382,6 +388,9 @@ void TLocationComplexAnimation::Follow(TGAnimation* Animation) {
     FAnimation = Animation;
     Subscribe(FAnimation, &TGObject::NotifyDestroy, this, &TLocationComplexAnimation::OnAnimationDestroyed);
     FController = new TComplexAnimation(this, FAnimation, FLibrary);
+    // A scene the location restored from a saved game holds in the loop it held in when saved; a
+    // scene that just started has no loop on yet, and its first section is chosen as usual.
+    FController->KeepMainLoop();
 }
 
 void TLocationComplexAnimation::OnAnimationDestroyed(TGObject* Sender) {

@@ -81,6 +81,13 @@ class TComplexAnimation : public TGObject {
 
     // Leaves the top's current loop: its next loop section is chosen at the next update.
     void Continue();
+    // Takes over the main animation's loop as it stands, for an animation that was playing before
+    // this controller came (a scene restored from a saved game, where the loop section chosen
+    // before the game was saved is stored with the animation): an inner loop that is on and whose
+    // end the clock has not passed counts as the main level's chosen section, so the scene holds
+    // where it held instead of moving on to the section after it. Anything else, and a controller
+    // with levels on top, is left to be chosen at the next update. Scripts are not affected.
+    void KeepMainLoop();
     // Asks to leave the top's loop; the request waits while the top has no active inner loop.
     void SkipLoop() { ++FLoopSkips; }
     // Runs the lines of a script text (lines end with CR, LF or CR LF; blank lines are passed
@@ -194,7 +201,9 @@ public:
 // The controller of a location's active complex animation, which the location owns. It follows
 // the active animation: a controller is made for it when one starts playing, made anew when
 // another one becomes the active one, and freed when none plays or the animation it drives is
-// freed, so that a controller never outlives its main animation.
+// freed, so that a controller never outlives its main animation. A new controller keeps the loop
+// its animation already stands in (KeepMainLoop), so that a scene restored from a saved game
+// while it waited for a click waits there again.
 class TLocationComplexAnimation : public TGObject {
     TG_CLASS(TLocationComplexAnimation, TGObject)
     // Site is not owned and must outlive the holder (or be replaced first); null: the null site.

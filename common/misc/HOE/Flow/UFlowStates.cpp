@@ -177,6 +177,10 @@ void TBaseLocAnimationState::Initialize() {
 
 void TBaseLocAnimationState::Update(int Elapsed) {
     (void)Elapsed;
+    if (FFindAgain) {
+        FFindAgain = false;
+        if (!FAnimationStopped) Watch(GetFlowLocation().FindFlowAnimation(FAniName));
+    }
     if (FAnimationStopped) SetStatus(ssFinished);
 }
 
@@ -184,7 +188,9 @@ void TBaseLocAnimationState::LoadFromXML(const TGXMLNode& Node) {
     TFlowState::LoadFromXML(Node);
     FAniName = Node.GetStrAttr("AniName");
     FAnimationStopped = Node.GetBoolAttrDef("Finished", false);
-    if (GetStatus() == ssCurrent && !FAnimationStopped) Watch(GetFlowLocation().FindFlowAnimation(FAniName));
+    // Not looked up yet: the location builds the animations it was playing only when it is
+    // activated, after its flow was loaded.
+    FFindAgain = GetStatus() == ssCurrent && !FAnimationStopped;
 }
 
 TGPtr<TGXMLNode> TBaseLocAnimationState::SaveToXML() const {

@@ -93,7 +93,8 @@ class TBaseLocAnimationState : public TFlowState {
     void Initialize() override;
     void Update(int Elapsed) override;
     // "AniName", "Finished" (the animation has ended). A running state finds its animation again
-    // (and ends when it is gone).
+    // at its first update (and ends when it is gone then): a location loads its flow before it
+    // builds the animations it was playing, which happens when it is activated.
     void LoadFromXML(const TGXMLNode& Node) override;
     TGPtr<TGXMLNode> SaveToXML() const override;
 
@@ -104,6 +105,7 @@ private:
     std::string FAniName;
     TGObject* FAnimation = nullptr;
     bool FAnimationStopped = false;
+    bool FFindAgain = false; // restored running: the animation is looked up at the next update
 };
 
 class TLocAnimationState : public TBaseLocAnimationState {

@@ -440,12 +440,20 @@ TLocationAnimation* TBaseLocation::PlayAnimation(const std::string& AniName) {
     CheckLoaded();
     if (TLocationAnimation* Playing = FindActiveAnimation(AniName)) return Playing;
     LoadAnimations();
-    const TLocationAnimation* Template = FAnimations->ByName(AniName);
+    TLocationAnimation* Template = FAnimations->ByName(AniName);
     if (!Template) throw Error(Format("Animation doesn't found: %s", AniName.c_str()));
+    // The objects stay as they are until a key moves them. The copy writes its values into the
+    // objects as soon as it is made (it is set to its clock), so the template takes the objects'
+    // present state first: else an object would be moved to the template's empty defaults (the
+    // frame's corner, no size) by every sequence without keys, and the copy would take those.
+    const auto TakeDefaults = [](TLocationAnimation* Animation) {
+        for (int I = 0; I < Animation->GetCount(); ++I)
+            if (auto* Live = dynamic_cast<TLiveGameObject*>(Animation->GetChannel(I)))
+                Live->TakeDefaultsFromObject();
+    };
+    TakeDefaults(Template);
     auto* Copy = static_cast<TLocationAnimation*>(Template->Clone(this));
-    // The objects stay as they are until a key moves them.
-    for (int I = 0; I < Copy->GetCount(); ++I)
-        if (auto* Live = dynamic_cast<TLiveGameObject*>(Copy->GetChannel(I))) Live->TakeDefaultsFromObject();
+    TakeDefaults(Copy);
     StartActive(AniName, Copy);
     return Copy;
 }

@@ -39,6 +39,7 @@ PLACES = [
     ('Mask', 352, 160, 128, 68, -10),
     ('TopHat', 206, 40, 112, 96, 0),
     ('Umbrella', 262, 330, 52, 152, 14),
+    ('IronKey', 668, 336, 60, 120, 6),
     ('OCCLUDER', 'HallwayFrontCoat'),
     ('HandBell', 506, 366, 76, 100, 0),
     ('Scissors', 380, 414, 124, 60, 0),
@@ -49,12 +50,13 @@ PLACES = [
     ('Padlock', 950, 456, 72, 94, 18),
     ('OCCLUDER', 'HallwayFrontBanister'),
     ('Glove', 922, 372, 100, 88, 30),
+    ('ReadingGlasses', 70, 566, 112, 48, -8),
 ]
 
 def contact_shadows():
     out = ''
     for p in PLACES:
-        if p[0] == 'OCCLUDER' or p[0] in ('Fan', 'Mask', 'TopHat', 'Umbrella', 'Glove'): continue
+        if p[0] == 'OCCLUDER' or p[0] in ('Fan', 'Mask', 'TopHat', 'Umbrella', 'Glove', 'IronKey'): continue
         n, l, t, w, h, a = p
         cs = rot_corners(l, t, w, h, a)
         xs = [c[0] for c in cs]; ys = [c[1] for c in cs]
