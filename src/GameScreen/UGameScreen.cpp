@@ -39,6 +39,7 @@
 #include "UMusicManager.h"
 #include "UNotificationManager.h"
 #include "UPlayer.h"
+#include "URaven.h"
 #include "UResourceLoader.h"
 #include "UScoresManager.h"
 #include "UScriptProcessor.h"
@@ -208,6 +209,9 @@ TGameScreen::TGameScreen(TGObject* AOwner, TGameFlags Flags)
         } catch (const std::exception& E) {
             ReportDataError(ReportText(E));
         }
+        // A new game has the raven from its first location on: no scene of the game brings it.
+        SetRaven(std::make_unique<TRaven>(*this));
+        if (!CurrentPlayer->HasLamp) GetRaven().ShowAtOnce();
         SetClickChecker(std::make_unique<TClickSequenceChecker>());
         SetCursorAid(MakeGameScreenCursor(*this));
         SetToolHint(std::make_unique<TToolHint>(this));

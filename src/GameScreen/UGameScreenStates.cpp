@@ -246,7 +246,7 @@ void TCommonGameScreenState::ToolMouseDown(int Slot) {
 // ------------------------------------------------------------------------------
 
 void TRavenHintGameScreenState::Update(int Elapsed) {
-    (void)Elapsed;
+    TBaseCommonGameScreenState::Update(Elapsed);
     if (Screen().GetRaven().IsIdleOrAway()) SetStatus(ssFinished);
 }
 

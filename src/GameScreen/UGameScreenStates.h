@@ -77,10 +77,11 @@ private:
     bool FHintSelecting = false;
 };
 
-// Finished when the raven has come back.
-class TRavenHintGameScreenState : public TGameScreenState {
-    TG_CLASS(TRavenHintGameScreenState, TGameScreenState)
-    using TGameScreenState::TGameScreenState;
+// Finished when the raven has come back. The location plays on meanwhile (its objects are drawn
+// only in frames they were updated in), but its objects take no presses.
+class TRavenHintGameScreenState : public TBaseCommonGameScreenState {
+    TG_CLASS(TRavenHintGameScreenState, TBaseCommonGameScreenState)
+    using TBaseCommonGameScreenState::TBaseCommonGameScreenState;
     void Update(int Elapsed) override;
 };
 
