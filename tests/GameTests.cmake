@@ -45,10 +45,21 @@ foreach(Recording ${GW_E2E_RECORDINGS})
       ${GW_E2E} ${Name})
   set_tests_properties(e2e.replay.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "PASS: replay ${Name}" TIMEOUT 150)
 endforeach()
-# Two sessions of one player: a new profile with its options, then a restart that continues it.
-add_test(NAME e2e.restart
-  COMMAND bash ${GW_E2E}/RestartTest.sh ${GW_GAME} $<TARGET_FILE:gloamwick-tool> ${GW_DEMO_DATA} ${GW_E2E})
-set_tests_properties(e2e.restart PROPERTIES PASS_REGULAR_EXPRESSION "PASS: restart" TIMEOUT 300)
+# The play-throughs of the whole chapter run a few minutes each on a software renderer.
+foreach(Name PlayTheChapter HintsAndWrongClicks)
+  if(TEST e2e.replay.${Name})
+    set_tests_properties(e2e.replay.${Name} PROPERTIES ENVIRONMENT GW_REPLAY_TIMEOUT=1200 TIMEOUT 1300)
+  endif()
+endforeach()
+# Two sessions of one player (tests/e2e/NAME/First.* and Second.*): restart makes a new profile
+# with its options, plays into the hallway and is continued after a restart; quit-halfway quits
+# the chapter half-way and finishes it after a restart.
+foreach(Name restart quit-halfway)
+  add_test(NAME e2e.${Name}
+    COMMAND bash ${GW_E2E}/RestartTest.sh ${GW_GAME} $<TARGET_FILE:gloamwick-tool> ${GW_DEMO_DATA} ${GW_E2E} ${Name})
+  set_tests_properties(e2e.${Name} PROPERTIES PASS_REGULAR_EXPRESSION "PASS: restart ${Name}"
+    ENVIRONMENT GW_REPLAY_TIMEOUT=1200 TIMEOUT 1300)
+endforeach()
 add_test(NAME e2e.record-replay
   COMMAND bash ${GW_E2E}/RecordReplayTest.sh ${GW_GAME} ${GW_DEMO_DATA})
 set_tests_properties(e2e.record-replay PROPERTIES PASS_REGULAR_EXPRESSION "PASS: record-replay" TIMEOUT 200)

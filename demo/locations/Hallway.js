@@ -10,3 +10,9 @@ function HallwayActivate() {
   if (CurrentLocation.VisitCount == 1)
     CurrentLocation.Say("Player", "$#SPEECH#A draughty landing. Someone left in a hurry.$");
 }
+
+// Every find taken: the goal sends the player on down the stairs.
+function HallwayAfterPick() {
+  if (CurrentLocation.ItemsLeft == 0)
+    CurrentLocation.GoalStack.SetExitGoal();
+}

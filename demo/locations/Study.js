@@ -44,3 +44,9 @@ function OpenCabinet() {
   CurrentLocation.KeepToolsOpened = false;
   CurrentLocation.Say("Cat", "$#SPEECH#Well, well. You are handier than the last one.$");
 }
+
+// Every find taken: the goal sends the player on through the door.
+function StudyAfterPick() {
+  if (CurrentLocation.ItemsLeft == 0)
+    CurrentLocation.GoalStack.SetExitGoal();
+}

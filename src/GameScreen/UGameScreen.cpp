@@ -21,6 +21,7 @@
 #include "UGLiveText.h"
 #include "UGResourceLibrary.h"
 #include "UGSound.h"
+#include "UGSymbol.h"
 #include "UGUtils.h"
 #include "UGVirtualKeys.h"
 #include "UGameData.h"
@@ -752,7 +753,8 @@ void TGameScreen::UpdateInterface() {
 
 void TGameScreen::SetObjectivesText(TGWidget* W, const std::string& Text) {
     auto* Picture = dynamic_cast<TGPicture*>(W);
-    auto* Animation = Picture ? dynamic_cast<TGAnimation*>(Picture->GetGfx()) : nullptr;
+    // The picture draws its symbol's own copy of the animation, not the resource it was given.
+    auto* Animation = Picture ? dynamic_cast<TGAnimation*>(Picture->GetPicture()->GetInstance()) : nullptr;
     if (!Animation || Animation->GetCount() <= ObjectivesTextChannel) return;
     auto* Channel = dynamic_cast<TGLiveText*>(Animation->GetChannel(ObjectivesTextChannel));
     if (!Channel) return;

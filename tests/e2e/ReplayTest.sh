@@ -19,7 +19,7 @@ mkdir -p "$app_data/Data/Profiles"
 echo "the player's own" > "$app_data/Data/Profiles/Profile01.plr"
 before=$(cd "$app_data/Data" && find . -type f -exec md5sum {} + | sort)
 
-timeout 120 "$game" --data "$demo" --headless --strict -p -file "$dir/$name.rec" --screenshot "$work/last.png" \
+timeout "${GW_REPLAY_TIMEOUT:-120}" "$game" --data "$demo" --headless --strict -p -file "$dir/$name.rec" --screenshot "$work/last.png" \
   > "$work/out.txt" 2>&1
 code=$?
 [[ $code == 0 ]] || fail "exit code $code: $(cat "$work/out.txt")"

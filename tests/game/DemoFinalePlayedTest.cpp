@@ -8,6 +8,9 @@
 #include "PlayedGameSupport.h"
 #include "UApp.h"
 #include "UGAnimation.h"
+#include "UGLiveText.h"
+#include "UGSymbol.h"
+#include "UGWidget.h"
 #include "UGameObject.h"
 #include "UGameObjectCollection.h"
 #include "UGameScreen.h"
@@ -115,6 +118,20 @@ TEST_F(DemoFinalePlayedTest, TheFinalePlaysWithItsLinesAndGoesOnAtAClick) {
     EXPECT_GE(Cat, 0);
     EXPECT_LT(Cat, Player) << "the cat speaks first";
     EXPECT_FALSE(Screen->GetSkipAllVisible());
+
+    // What the player reads: the goal written on the scroll and on the closed book's label, in
+    // the copies of their animations that the pictures draw.
+    for (const char* Path : {"GameInterface\\Objectives", "GameInterface\\ObjectivesClose"}) {
+        auto* Picture = dynamic_cast<TGPicture*>(Screen->FindWidget(Path));
+        ASSERT_NE(Picture, nullptr) << Path;
+        auto* Shown = dynamic_cast<TGAnimation*>(Picture->GetPicture()->GetInstance());
+        ASSERT_NE(Shown, nullptr) << Path;
+        auto* Label = dynamic_cast<TGLiveText*>(Shown->GetChannel(3));
+        ASSERT_NE(Label, nullptr) << Path;
+        EXPECT_EQ(Label->GetDataSeq()->GetWideStringValue(Shown->GetElapsedTime()),
+                  "The first chapter is complete.")
+            << Path;
+    }
 
     // Play goes on where it is: the same room, which does not play the scene again.
     Frames(100);
