@@ -7,6 +7,7 @@
 #include "UGTexture.h"
 #include "UGVertexBuffer.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,15 @@ protected:
         return Sprite;
     }
     int Draws() const { return Backend->CountCalls("DrawPrimitive("); }
+    // The six corners (two triangles) of the first sprite of the last flush: the third is the
+    // top left, the second the bottom right.
+    std::array<TGDiffuseTexVertex, 6> FirstQuad() const {
+        IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
+        std::array<TGDiffuseTexVertex, 6> V;
+        std::memcpy(V.data(), Buffer->Lock(), sizeof V);
+        Buffer->Unlock();
+        return V;
+    }
 
     TGObject Owner;
 };
@@ -86,10 +96,7 @@ TEST_F(SpriteTest, FlushWritesHalfPixelShiftedCornersWithTheWholePictureAndTheTi
     TGMatrix Place = MatTranslation(100, 50, 0);
     Sprite->Draw(Place, bDefault, TGColor(0x80FF0000));
     EXPECT_EQ(GD->GetVertexBuffer(), nullptr) << "the vertex buffer group is popped";
-    IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
-    TGDiffuseTexVertex V[6];
-    std::memcpy(V, Buffer->Lock(), sizeof V);
-    Buffer->Unlock();
+    const auto V = FirstQuad();
     struct Corner {
         float X, Y, U, V;
     } Expected[6] = {{99.5f, 59.5f, 0, 1}, {119.5f, 59.5f, 1, 1}, {99.5f, 49.5f, 0, 0},
@@ -118,11 +125,7 @@ TEST_F(SpriteTest, TheHalfPixelShiftIsInScreenPixelsWhateverTheSpritesMatrix) {
     TGSprite* Sprite = NewSprite(8, 6);
     for (const Case& C : Cases) {
         Sprite->Draw(C.Matrix, bDefault, clWhite);
-        IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
-        TGDiffuseTexVertex V[6];
-        std::memcpy(V, Buffer->Lock(), sizeof V);
-        Buffer->Unlock();
-        // The third corner is the top left, the second the bottom right.
+        const auto V = FirstQuad();
         EXPECT_FLOAT_EQ(V[2].X, C.Left - 0.5f) << C.What;
         EXPECT_FLOAT_EQ(V[2].Y, C.Top - 0.5f) << C.What;
         EXPECT_FLOAT_EQ(V[1].X, C.Right - 0.5f) << C.What;
@@ -159,11 +162,7 @@ TEST_F(SpriteTest, OnlyThePartHoldingSomethingIsDrawnWhereBlankPixelsLeaveTheScr
         Backend->ClearLog();
         Sprite->Draw(C.Matrix, C.Blending, clWhite);
         ASSERT_EQ(Draws(), 1) << C.What;
-        IGBackendBuffer* Buffer = TGSprite::GetBatch()->GetVertexBuffer()->GetD3DVertexBuffer();
-        TGDiffuseTexVertex V[6];
-        std::memcpy(V, Buffer->Lock(), sizeof V);
-        Buffer->Unlock();
-        // The third corner is the top left, the second the bottom right.
+        const auto V = FirstQuad();
         EXPECT_FLOAT_EQ(V[2].X, C.Left - 0.5f) << C.What;
         EXPECT_FLOAT_EQ(V[2].Y, C.Top - 0.5f) << C.What;
         EXPECT_FLOAT_EQ(V[1].X, C.Right - 0.5f) << C.What;
