@@ -16,7 +16,6 @@
 #include "UGWidget.h"
 #include "UGXMLNode.h"
 #include "UGameObject.h"
-#include "UGameObjectCollection.h"
 #include "UGameScreen.h"
 #include "UGameScreenStates.h"
 #include "ULocation.h"
@@ -73,12 +72,6 @@ constexpr TAnimationStandIn CRavenAnimations[] = {
 // The cat's: how long each lasts (ms); "stand_loop" is its waiting loop.
 constexpr std::pair<const char*, int> CCatAnimations[] = {
     {"jump_in", 500}, {"attack", 700}, {"stand_loop", 1000}, {"jump_away", 500}};
-
-std::string_view Trimmed(std::string_view Text) {
-    const std::size_t First = Text.find_first_not_of(' ');
-    if (First == std::string_view::npos) return {};
-    return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
-}
 
 float Distance(TGFlatVector A, TGFlatVector B) {
     return std::hypot(B.X - A.X, B.Y - A.Y);
@@ -495,14 +488,7 @@ void TRaven::HintGameObject(TGameObject* Obj, THintGameObjectMode Mode, bool AMa
     }
     if (Mode == hgomAutomatic) {
         Mode = hgomManual;
-        if (!Obj->GetHiddenBy().empty() && GameObjectCollector)
-            for (const std::string& ID : SplitString(Obj->GetHiddenBy(), ",")) {
-                TGameObject* Cover = GameObjectCollector->GetByID(Trimmed(ID));
-                if (Cover && Cover->GetVisible() && Cover->GetTakingCount() == 0) {
-                    Obj = Cover;
-                    break;
-                }
-            }
+        if (auto* Cover = dynamic_cast<TGameObject*>(Obj->GetCover())) Obj = Cover;
     }
     TGFlatVector Target;
     if (!Obj->GetGfxURL().empty())

@@ -274,16 +274,16 @@ void TBaseGameObject::RandomizePosition() {
     RefreshSymbolMatrix();
 }
 
-bool TBaseGameObject::IsHidden() const {
-    if (FHiddenBy.empty() || !GameObjectCollector) return false;
+TBaseGameObject* TBaseGameObject::GetCover() const {
+    if (FHiddenBy.empty() || !GameObjectCollector) return nullptr;
     for (std::string ID : SplitString(FHiddenBy, ",")) {
         ID.erase(0, ID.find_first_not_of(' '));
         ID.erase(ID.find_last_not_of(' ') + 1);
         if (ID.empty()) continue;
-        const TBaseGameObject* Cover = GameObjectCollector->GetByIDReadOnly(ID);
-        if (Cover && Cover->GetVisible() && Cover->GetTakingCount() == 0) return true;
+        TBaseGameObject* Cover = GameObjectCollector->GetByIDReadOnly(ID);
+        if (Cover && Cover->GetVisible() && Cover->GetTakingCount() == 0) return Cover;
     }
-    return false;
+    return nullptr;
 }
 
 void TBaseGameObject::RestartAnimation() {

@@ -89,9 +89,11 @@ class TBaseGameObject : public TGClonableObject {
     // Applies one of the alternative positions, chosen uniformly at random; nothing when there is
     // none.
     void RandomizePosition();
-    // Whether an object named in HiddenBy is visible and has never been taken. Identifiers that
-    // name no registered object are skipped.
-    bool IsHidden() const;
+    // The first object named in HiddenBy (identifiers separated by commas, blanks around them
+    // ignored) that is visible and has never been taken: what hides this one now. Identifiers
+    // that name no registered object are skipped; null when nothing hides it.
+    TBaseGameObject* GetCover() const;
+    bool IsHidden() const { return GetCover() != nullptr; }
     // An animated graphic starts again from its beginning.
     void RestartAnimation();
     // The attribute's value as text; empty when there is no such attribute.
