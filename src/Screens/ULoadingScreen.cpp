@@ -2,6 +2,7 @@
 
 #include "UFileConfigManager.h"
 #include "UGAnimation.h"
+#include "UGAppFramework.h"
 #include "UGApp.h"
 #include "UGAudioDevice.h"
 #include "UGError.h"
@@ -116,17 +117,25 @@ constexpr float CThreadsShare = 0.8f;
 constexpr float CLongestFrame = 1.0f / 60;
 
 // The loading screen's main thread has little to draw: for the loader threads' share of the
-// frame it works beside them, running what they hand over as soon as they do (rather than once a
-// frame, so that a queue of many special entries is not held to one of them a frame) and taking
-// the entries that need no waiting itself, so that both cores load. It stops early once the queue
-// is done or nothing can go on before the next frame.
-void ServeLoaderThreads(TResourceLoader& Queue, float Interval) {
+// frame (or, with UntilDone, for as long as it takes) it works beside them, running what they
+// hand over as soon as they do (rather than once a frame, so that a queue of many special entries
+// is not held to one of them a frame) and taking the entries that need no waiting itself, so that
+// both cores load. It stops early once the queue is done or nothing can go on before the next
+// frame.
+void ServeLoaderThreads(TResourceLoader& Queue, float Interval, bool UntilDone) {
     ProcessMainThreadQueue();
     TResourceLoaderThreads& Threads = Queue.GetThreads();
-    if (Threads.GetCount() == 0) return;
+    if (Threads.GetCount() == 0) {
+        // Execute took the frame's share here; the rest is taken here too, entry by entry.
+        if (UntilDone)
+            while (Queue.GetPending() > 0 && Threads.TakeEntryHere())
+                ProcessMainThreadQueue();
+        return;
+    }
     const auto Share = std::chrono::duration<float>(std::min(Interval, CLongestFrame) * CThreadsShare);
-    const auto Until =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::microseconds>(Share);
+    const auto Until = UntilDone ? std::chrono::steady_clock::time_point::max()
+                                 : std::chrono::steady_clock::now() +
+                                       std::chrono::duration_cast<std::chrono::microseconds>(Share);
     while (Queue.GetPending() > 0 && std::chrono::steady_clock::now() < Until) {
         if (Threads.TakeEntryHere()) {
             ProcessMainThreadQueue();
@@ -147,7 +156,9 @@ void ServeLoaderThreads(TResourceLoader& Queue, float Interval) {
 
 } // namespace
 
-TBaseLoadingScreen::TBaseLoadingScreen(TGObject* AOwner) : TGWindow(AOwner) {
+TBaseLoadingScreen::TBaseLoadingScreen(TGObject* AOwner)
+    : TGWindow(AOwner), FLoadsWhileUpdating(AppFramework && (AppFramework->GetWorkMode() == mRecord ||
+                                                             AppFramework->GetWorkMode() == mPlayBack)) {
     // The loader threads start on the queue while the screen's own window loads; what they hand
     // over waits for the screen's first frame.
     TResourceLoader* Queue = FindGameResourceLoader();
@@ -181,7 +192,7 @@ void TBaseLoadingScreen::Update(float Interval) {
     }
     TResourceLoader& Queue = Loader();
     Queue.GetThreads().Execute(Interval, CThreadsShare);
-    ServeLoaderThreads(Queue, Interval);
+    ServeLoaderThreads(Queue, Interval, FLoadsWhileUpdating);
     const int Remaining = Queue.GetPending();
     FProgress = FCount > 0 ? 1.0f - float(Remaining) / float(FCount) : 0.0f;
     if (auto* Bar = dynamic_cast<TGProgressBar*>(FindWidget("Progress"))) {

@@ -25,6 +25,13 @@ class TBaseLoadingScreen : public TGWindow {
     // 1 - remaining / the queue's length when the screen was shown; 0 for an empty queue.
     float GetProgress() const { return FProgress; }
 
+    // A run that is recorded or replayed must reach play in the same frame both times, whatever
+    // the machine's speed and load: then each update loads until the queue is done (or cannot go
+    // on before the next frame) instead of for a share of the frame's time. On by default while
+    // the process records or replays its input.
+    bool GetLoadsWhileUpdating() const { return FLoadsWhileUpdating; }
+    void SetLoadsWhileUpdating(bool Value) { FLoadsWhileUpdating = Value; }
+
     void BeforeShow() override;
     // Runs handed-over work, lets the loader threads work, moves the "Progress" bar (Progress
     // limited to 0..1, spread over the bar's Min..Max), and calls AfterLoad once every entry
@@ -42,6 +49,7 @@ protected:
     float FProgress = 0;
     bool FHidding = false;
     bool FCoversEntireScreen = true;
+    bool FLoadsWhileUpdating = false;
 };
 
 class TGeneralLoadingScreen : public TBaseLoadingScreen {

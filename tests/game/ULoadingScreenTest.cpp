@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -372,5 +375,46 @@ TEST_F(LoadingScreenTest, LoadingScreenThreadsLoadTheGameScreenBehindTheBar) {
     EXPECT_FLOAT_EQ(Progress.back(), 1);
     EXPECT_TRUE(std::is_sorted(Progress.begin(), Progress.end()));
 }
+
+// Recorded and replayed runs must reach play in the same frame whatever the machine's load: a
+// screen that loads while updating finishes a queue in one update that takes the threads far
+// longer than their share of a frame.
+TEST_F(LoadingScreenTest, LoadingScreenThreadsFinishInOneUpdateWhenTheRunIsRecordedOrReplayed) {
+    Start(true);
+    TResourceLoader& Queue = Loader();
+    ASSERT_GT(Queue.GetThreads().GetCount(), 0);
+    std::atomic<int> Handled = 0;
+    Queue.AddCustomHandler([&](const std::string& URL) {
+        if (URL != "@Slow") return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        ++Handled;
+        return true;
+    });
+    // 40 entries of 4 ms each are 160 ms of work: more than a frame even spread over the cores.
+    const auto LoadOneUpdate = [&](bool WhileUpdating) {
+        for (int I = 0; I < 40; ++I)
+            Queue.Add("@Slow");
+        TGPtr<TProbeLoadingScreen> Screen(new TProbeLoadingScreen(nullptr, ""));
+        Screen->SetLoadsWhileUpdating(WhileUpdating);
+        Screen->BeforeShow();
+        Screen->Update(0.016f);
+        const int Loads = Screen->Loads;
+        const float Progress = Screen->GetProgress();
+        // The rest is loaded before the next case.
+        for (int Frame = 0; Frame < 1000 && Screen->Loads == 0; ++Frame)
+            Screen->Update(0.016f);
+        EXPECT_EQ(Screen->Loads, 1);
+        return std::pair(Loads, Progress);
+    };
+    const auto [SharedLoads, SharedProgress] = LoadOneUpdate(false);
+    EXPECT_EQ(SharedLoads, 0);
+    EXPECT_LT(SharedProgress, 1);
+    const auto [WhileUpdatingLoads, WhileUpdatingProgress] = LoadOneUpdate(true);
+    EXPECT_EQ(WhileUpdatingLoads, 1);
+    EXPECT_FLOAT_EQ(WhileUpdatingProgress, 1);
+    EXPECT_EQ(Handled, 80);
+    EXPECT_EQ(Queue.GetPending(), 0);
+}
+
 
 } // namespace
