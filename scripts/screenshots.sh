@@ -30,17 +30,18 @@ data="${GW_DEMO_DATA:-$build/demo-data}"
 shots="$root/docs/screenshots"
 
 # NAME|URL|render options. Locations are played until the fade-in is done and the interface has
-# risen; windows are taken once their show effects are over.
+# risen; the game's windows are opened by the game itself over what lies beneath them, and taken
+# once their show effects are over.
 list=(
   'Study|loc\Location_01_01.loc|--at 2500'
   'Hallway|loc\Location_01_02.loc|--at 2500'
   'Conservatory|loc\Location_02_01.loc|--at 2500'
   'SplashScreen|Logos\BrindleLogo.ani|--at 2000 --size 800x600'
-  'MainMenuScreen|win\MainMenuScreen.win|--at 2000'
-  'OptionsWindow|win\OptionsWindow.win|--at 1000'
-  'SelectProfileWindow|win\SelectProfileWindow.win|--at 1000'
-  'EnterNameWindow|win\EnterNameWindow.win|--at 1000'
-  'Confirmation|win\Confirmation.win|--at 1000'
+  'MainMenuScreen|win\MainMenuScreen.win|--game --player Mira --at 2000'
+  'OptionsWindow|win\OptionsWindow.win|--game --player Mira --at 2000'
+  'SelectProfileWindow|win\SelectProfileWindow.win|--game --player Tobias --player Mira --at 2000'
+  'EnterNameWindow|win\EnterNameWindow.win|--game --player Mira --at 2000'
+  'Confirmation|win\Confirmation.win|--game --player Tobias --player Mira --at 2000'
   'LoadingScreen-General|win\LoadingScreen\General.win|--at 1000'
 )
 

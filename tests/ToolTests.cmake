@@ -259,6 +259,33 @@ add_test(NAME tool.render.loc.usage COMMAND sh -c "'${GW_TOOL}' render 'loc\\Loc
   --data '${GW_DEMO_DATA}' --out x.png --size 640x480; echo exit=$?")
 set_tests_properties(tool.render.loc.usage PROPERTIES
   PASS_REGULAR_EXPRESSION "^gloamwick-tool render: --size is not for locations[^\n]*\nexit=2\n$")
+# --game: the game itself opens its window, with the profiles asked for (the main menu welcomes the
+# player, which the document alone cannot), in a data home of its own that it leaves empty; it
+# opens only the game's own windows, and the options that go with it need it.
+add_test(NAME tool.render.game COMMAND sh -c "rm -rf '${GW_RENDER_LOC}-game' && mkdir -p '${GW_RENDER_LOC}-game/home' \
+  && cd '${GW_RENDER_LOC}-game' && export GLOAMWICK_DATA_HOME='${GW_RENDER_LOC}-game/home' \
+  && '${GW_TOOL}' render 'win\\MainMenuScreen.win' --data '${GW_DEMO_DATA}' --out game.png --at 2000 --game --player Mira \
+  && '${GW_TOOL}' render 'win\\MainMenuScreen.win' --data '${GW_DEMO_DATA}' --out plain.png --at 2000 \
+  && '${GW_TOOL}' image info game.png \
+  && ! '${GW_TOOL}' image compare game.png plain.png --tolerance 8 --max-differing 100 \
+  && test -z \"$(ls -A home)\" && echo DRAWN")
+set_tests_properties(tool.render.game PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "^game.png: 800 x 600, PNG, opaque\ngame.png and plain.png: [0-9]+ pixels differ[^\n]*\nDRAWN\n$")
+set(GW_RENDER_GAME_USAGE
+  "location|'loc\\Location_01_01.loc' --game|--game is for windows"
+  "other-window|'win\\LoadingScreen\\General.win' --game|--game draws MainMenuScreen, OptionsWindow, SelectProfileWindow, EnterNameWindow and Confirmation, not win.LoadingScreen.General.win"
+  "player|'win\\MainMenuScreen.win' --player Mira|--player and --title need --game"
+  "size|'win\\MainMenuScreen.win' --game --size 640x480|--size is not for --game")
+foreach(Case ${GW_RENDER_GAME_USAGE})
+  string(REPLACE "|" ";" Case "${Case}")
+  list(GET Case 0 Name)
+  list(GET Case 1 Arguments)
+  list(GET Case 2 Message)
+  add_test(NAME tool.render.game.usage.${Name} COMMAND sh -c "'${GW_TOOL}' render ${Arguments} \
+    --data '${GW_DEMO_DATA}' --out '${GW_RENDER_LOC}-usage.png'; echo exit=$?")
+  set_tests_properties(tool.render.game.usage.${Name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "^gloamwick-tool render: ${Message}[^\n]*\nexit=2\n$")
+endforeach()
 # The README's screenshots (docs/screenshots) are what the render command draws from the demo data
 # now: each is drawn anew and compared with the committed one (scripts/screenshots.sh makes them).
 add_test(NAME tool.render.demo.screenshots COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/screenshots.sh

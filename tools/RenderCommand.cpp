@@ -27,9 +27,14 @@
 #include "UGWindow.h"
 #include "UGameData.h"
 #include "UGameScreen.h"
+#include "UConfirmationWindow.h"
+#include "UEnterNameWindow.h"
 #include "UGameStart.h"
 #include "ULocation.h"
+#include "UMainMenuScreen.h"
+#include "UOptionsWindow.h"
 #include "UPlayer.h"
+#include "USelectProfileWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +46,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -63,6 +69,15 @@ const char* const Help =
     "advanced by --at; the mouse may rest on it:\n"
     "  --mouse X,Y      the mouse position in the window (none)\n"
     "  --pressed        the left button is held down at that position\n"
+    "  --game           the window as the player meets it: the game runs (800x600) and opens it\n"
+    "                   through its own screen over what lies beneath it (the options and the\n"
+    "                   profile window over the main menu, the name and the question window over\n"
+    "                   the profile window), for MainMenuScreen, OptionsWindow,\n"
+    "                   SelectProfileWindow, EnterNameWindow and Confirmation\n"
+    "  --player NAME    with --game, a profile of that name (repeat for more; the last is current)\n"
+    "                   instead of the new game's \"Player\"\n"
+    "  --title T, --text X  with --game, the question window's title and question (the profile\n"
+    "                   window's \"DELETE PROFILE\" / \"$Delete this profile?$\")\n"
     "A location (loc\\NAME.loc) is played by the game itself on a new profile, on the game screen\n"
     "(800x600) under its interface, frame by frame for --at milliseconds from the moment the screen\n"
     "appears (it fades in and the interface rises within its first second), with the mouse outside:\n"
@@ -82,6 +97,9 @@ struct TOptions {
     TGPoint Mouse;
     bool Pressed = false;
     bool NoInterface = false;
+    bool Game = false;
+    std::vector<std::string> Players;
+    std::string Title;
 };
 
 template <typename T>
@@ -138,6 +156,14 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
             O.Pressed = true;
         else if (A == "--no-interface")
             O.NoInterface = true;
+        else if (A == "--game")
+            O.Game = true;
+        else if (A == "--player") {
+            const std::string& V = Value();
+            if (V.empty()) throw EToolUsage("--player needs a name");
+            O.Players.push_back(V);
+        } else if (A == "--title")
+            O.Title = Value();
         else if (!A.empty() && A[0] == '-')
             throw EToolUsage("unknown option " + A);
         else if (O.URL.empty())
@@ -150,6 +176,10 @@ TOptions ParseOptions(const std::vector<std::string>& Args) {
     if (O.Pressed && !O.HasMouse) throw EToolUsage("--pressed needs --mouse");
     if (O.NoInterface && !SameURL(ExtractFileExt(O.URL), ".loc"))
         throw EToolUsage("--no-interface is for locations");
+    if (O.Game && !SameURL(ExtractFileExt(O.URL), ".win")) throw EToolUsage("--game is for windows");
+    if (!O.Game && (!O.Players.empty() || !O.Title.empty())) throw EToolUsage("--player and --title need --game");
+    if (O.Players.size() > std::size_t(TSelectProfileWindow::MaxProfiles))
+        throw EToolUsage(Format("--player: the game keeps %d profiles at most", TSelectProfileWindow::MaxProfiles));
     return O;
 }
 
@@ -229,17 +259,28 @@ private:
     std::optional<std::string> FPrevious;
 };
 
-// The whole game, headless, on a fake clock: the application over the data folder, the game data
-// with its new profile and the game screen over the profile's location. Everything made is undone
-// in reverse on destruction, the game screen first (it saves the profile).
-class TGLocationGame {
+// The game's application, which lets the tool stack windows without their modal loops: the
+// windows the player meets one above the other are shown at once and drawn frame by frame.
+class TGRenderApp : public TApp {
+public:
+    using TApp::TApp;
+    using TApp::PushWindow;
+};
+
+// The whole game, headless, on a fake clock: the application over the data folder and the game
+// data with its profiles, then the game screen or the game's windows. Everything made is undone
+// in reverse on destruction, the windows and the game screen first (the game screen saves the
+// profile).
+class TGHeadlessGame {
 public:
     static constexpr int ScreenWidth = 800, ScreenHeight = 600;
     // A 90 Hz frame, as the event pump paces the game.
     static constexpr int FrameMs = 11;
 
-    TGLocationGame() { FPreviousClock = SetClock(&FClock); }
-    ~TGLocationGame() {
+    TGHeadlessGame() { FPreviousClock = SetClock(&FClock); }
+    ~TGHeadlessGame() {
+        while (!Windows.empty())
+            Windows.pop_back();
         Screen.reset();
         GameData = nullptr;
         if (A) A->Finalize();
@@ -248,12 +289,16 @@ public:
         SetClock(FPreviousClock);
         TGAppInfo::SetBaseFolder("");
     }
-    TGLocationGame(const TGLocationGame&) = delete;
-    TGLocationGame& operator=(const TGLocationGame&) = delete;
+    TGHeadlessGame(const TGHeadlessGame&) = delete;
+    TGHeadlessGame& operator=(const TGHeadlessGame&) = delete;
 
-    // Starts the game over Data with the new profile standing in the location URL
-    // ("Location_01_02.loc"); the screen is made, not shown.
-    void Start(const std::string& Data, const std::string& URL) {
+    // Starts the game over Data on a scratch data home, so with the new game's profile "Player";
+    // Players, when given, take its place, and the last of them is current. Raises when the data
+    // folder is not the game's.
+    void Start(const std::string& Data, const std::vector<std::string>& Players = {}) {
+        std::error_code Ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(Data) / "VersionInfo.xml", Ec))
+            throw Exception(Data + ": no VersionInfo.xml; the game needs its data folder");
         TGAppInfo::SetBaseFolder(Data);
         FHost.SetQuiet(true);
         FPump = std::make_unique<TGEventPump>(FHost);
@@ -265,18 +310,35 @@ public:
         Params.StartupLog = &FLog;
         Params.NoPreload = true;
         Params.NoCache = true;
-        A.reset(new TApp(Params));
+        A.reset(new TGRenderApp(Params));
         A->Initialize();
         // As the game's main form leaves them.
         A->SetSystemCursorVisible(false);
         A->SetShowDebugInfo(false);
-        // One seed, so that every random choice of the location comes out the same each time.
+        // One seed, so that every random choice comes out the same each time.
         RandSeed = 1;
         GameData = new TGameData(A.get());
         GameData->Initialize();
         if (!CurrentPlayer) throw Exception("the game made no profile");
+        if (!Players.empty()) {
+            for (const std::string& Name : Players)
+                GameData->CreateNewPlayer(Name);
+            GameData->DeletePlayer(0);
+            GameData->SelectPlayer(GameData->GetCount() - 1);
+        }
+    }
+    // Makes the game screen over the current profile standing in the location URL
+    // ("Location_01_02.loc"); the screen is made, not shown.
+    void StartGameScreen(const std::string& URL) {
         CurrentPlayer->GetBriefInfo()->LocationURL = URL;
-        Screen = StartGameScreen();
+        Screen = ::StartGameScreen();
+    }
+    // Shows Window above the windows shown before it, as the game shows its windows; the game
+    // keeps it until it goes.
+    void Open(TGWindow* Window) {
+        Windows.emplace_back(Window);
+        Window->Show();
+        A->PushWindow(Window);
     }
     // One frame as the event pump runs it: the window stack drawn and presented, then advanced by
     // Milliseconds.
@@ -287,9 +349,20 @@ public:
         A->Draw(Success, FTick);
         if (!Success) throw Exception("the game could not draw its frame");
     }
+    // Frames until Milliseconds have passed, then one more, which draws that moment.
+    void Play(double Milliseconds) {
+        double Played = 0;
+        while (Played < Milliseconds) {
+            const int Step = int(std::min<double>(FrameMs, std::ceil(Milliseconds - Played)));
+            Frame(Step);
+            Played += Step;
+        }
+        Frame(FrameMs);
+    }
 
-    TGPtr<TApp> A;
+    TGPtr<TGRenderApp> A;
     TGPtr<TGameScreen> Screen;
+    std::vector<TGPtr<TGWindow>> Windows;
 
 private:
     TGHeadlessWindowHost FHost;
@@ -300,6 +373,55 @@ private:
     std::int64_t FTick = 0;
 };
 
+// A window of the game's own, opened by the running game through its screen class over the
+// windows that lie beneath it when the player meets it, and drawn after O.At milliseconds.
+int RenderGameWindow(const TOptions& O) {
+    if (O.Width) throw EToolUsage("--size is not for --game (the game's screen is 800x600)");
+    std::string URL = FixURLSlashes(O.URL);
+    if (URL.size() > 4 && SameURL(URL.substr(0, 4), "win\\")) URL.erase(0, 4);
+    const auto Is = [&](const char* Name) { return SameURL(URL, Name); };
+    if (!Is("MainMenuScreen.win") && !Is("OptionsWindow.win") && !Is("SelectProfileWindow.win") &&
+        !Is("EnterNameWindow.win") && !Is("Confirmation.win"))
+        throw EToolUsage("--game draws MainMenuScreen, OptionsWindow, SelectProfileWindow, EnterNameWindow "
+                         "and Confirmation, not " + O.URL);
+
+    TGScratchDataHome Home;
+    TGHeadlessGame Game;
+    try {
+        Game.Start(O.Data, O.Players);
+        Game.Open(new TMainMenuScreen());
+        if (Is("OptionsWindow.win")) Game.Open(new TOptionsWindow());
+        if (Is("SelectProfileWindow.win") || Is("EnterNameWindow.win") || Is("Confirmation.win")) {
+            auto* Profiles = new TSelectProfileWindow();
+            Game.Open(Profiles);
+            if (Is("EnterNameWindow.win")) Game.Open(new TEnterNameWindow(nullptr, Profiles));
+        }
+        if (Is("Confirmation.win")) {
+            ConfirmTitle = O.Title.empty() ? "DELETE PROFILE" : O.Title;
+            ConfirmText = O.Text.empty() ? "$Delete this profile?$" : O.Text;
+            Game.Open(new TConfirmationWindow());
+        }
+        // The mouse rests outside the window until the moment is reached.
+        Game.A->SetMousePos({-1, -1});
+        Game.Play(O.At);
+        if (O.HasMouse) {
+            Game.A->MouseMove(O.Mouse);
+            Game.Frame(TGHeadlessGame::FrameMs);
+            if (O.Pressed) {
+                Game.A->MouseDown(mbLeft);
+                Game.Frame(TGHeadlessGame::FrameMs);
+            }
+            Game.Frame(TGHeadlessGame::FrameMs);
+        }
+    } catch (const EToolUsage&) {
+        throw;
+    } catch (const std::exception& E) {
+        throw Exception(O.URL + ": " + ReportText(E));
+    }
+    GD->SaveLastFrame(O.Out);
+    return 0;
+}
+
 // A location, played by the game on a new profile for O.At milliseconds and drawn as its last frame.
 int RenderLocation(const TOptions& O) {
     if (O.HasMouse) throw EToolUsage("--mouse and --pressed are for windows");
@@ -308,14 +430,11 @@ int RenderLocation(const TOptions& O) {
     // the file's name.
     std::string URL = FixURLSlashes(O.URL);
     if (URL.size() > 4 && SameURL(URL.substr(0, 4), "loc\\")) URL.erase(0, 4);
-    std::error_code Ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(O.Data) / "VersionInfo.xml", Ec))
-        throw Exception(O.Data + ": no VersionInfo.xml; a location needs the game's data folder");
-
     TGScratchDataHome Home;
-    TGLocationGame Game;
+    TGHeadlessGame Game;
     try {
-        Game.Start(O.Data, URL);
+        Game.Start(O.Data);
+        Game.StartGameScreen(URL);
     } catch (const std::exception& E) {
         throw Exception(O.URL + ": " + ReportText(E));
     }
@@ -330,13 +449,7 @@ int RenderLocation(const TOptions& O) {
     // The mouse is outside the window: no cursor, nothing under it.
     Game.A->SetMousePos({-1, -1});
     // Each frame draws what the frames before it advanced; the last one shows the moment O.At.
-    double Played = 0;
-    while (Played < O.At) {
-        const int Step = int(std::min<double>(TGLocationGame::FrameMs, std::ceil(O.At - Played)));
-        Game.Frame(Step);
-        Played += Step;
-    }
-    Game.Frame(TGLocationGame::FrameMs);
+    Game.Play(O.At);
     GD->SaveLastFrame(O.Out);
     return 0;
 }
@@ -393,6 +506,7 @@ int RunRenderCommand(const std::vector<std::string>& Args) {
     if (int ExitCode; AnswerHelp(Args, Help, ExitCode)) return ExitCode;
     return RunReportingErrors(Prefix, [&] {
         const TOptions Options = ParseOptions(Args);
+        if (Options.Game) return RenderGameWindow(Options);
         return SameURL(ExtractFileExt(Options.URL), ".loc") ? RenderLocation(Options) : Render(Options);
     });
 }

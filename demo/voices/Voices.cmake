@@ -1,5 +1,6 @@
 # The demo's voice lines, spoken with espeak-ng by make_voices.sh into Resources/sfx/Voices (see
-# there), with the table cfg/Voiceovers.cfg that binds each line of the three rooms to its recording.
+# there), with the table cfg/Voiceovers.cfg that binds each line of the three rooms and the player's
+# remarks about the hint raven to its recording.
 find_program(GW_ESPEAK_NG espeak-ng)
 if(GW_ESPEAK_NG AND GW_SOX)
   set(GW_DEMO_VOICES_DIR ${GW_DEMO_DATA}/Resources/sfx/Voices)
@@ -18,6 +19,8 @@ if(GW_ESPEAK_NG AND GW_SOX)
     ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerMoon.ogg
     ${GW_DEMO_VOICES_DIR}/Conservatory/CatLetter.ogg
     ${GW_DEMO_VOICES_DIR}/Conservatory/PlayerSealed.ogg
+    ${GW_DEMO_VOICES_DIR}/Raven/PlayerOutOfHints.ogg
+    ${GW_DEMO_VOICES_DIR}/Raven/PlayerCat.ogg
     ${GW_DEMO_DATA}/Resources/cfg/Voiceovers.cfg)
   add_custom_command(
     OUTPUT ${GW_DEMO_VOICES}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speaks the demo's voice lines with espeak-ng into the resource folder given
 # (build/demo-data/Resources): every line that the cat and the player say in the three rooms
-# (locations/Study.js, Hallway.js, Conservatory.js), as sfx/Voices/ROOM/NAME.ogg, and
+# (locations/Study.js, Hallway.js, Conservatory.js) and the player's two remarks about the hint
+# raven and the cat (any room), as sfx/Voices/ROOM/NAME.ogg (Raven/NAME.ogg for those), and
 # cfg/Voiceovers.cfg, which binds each line's text key (the cue the script says, "$#SPEECH#...$")
 # to its recording.
 # Usage: make_voices.sh RESOURCES_FOLDER DICTIONARY_CSV [ESPEAK_NG] [SOX]
@@ -12,7 +13,8 @@ out=${1:?usage: make_voices.sh RESOURCES_FOLDER DICTIONARY_CSV [ESPEAK_NG] [SOX]
 dictionary=${2:?usage: make_voices.sh RESOURCES_FOLDER DICTIONARY_CSV [ESPEAK_NG] [SOX]}
 espeak=${3:-espeak-ng}
 sox=${4:-sox}
-mkdir -p "$out/sfx/Voices/Study" "$out/sfx/Voices/Hallway" "$out/sfx/Voices/Conservatory" "$out/cfg"
+mkdir -p "$out/sfx/Voices/Study" "$out/sfx/Voices/Hallway" "$out/sfx/Voices/Conservatory" "$out/sfx/Voices/Raven" \
+  "$out/cfg"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -35,6 +37,8 @@ lines=(
   "Conservatory/PlayerMoon|Player|#SPEECH#The moon is up, and something pale stirs among the ferns."
   "Conservatory/CatLetter|Cat|#SPEECH#Mrrow. So that is where the master hid his last letter."
   "Conservatory/PlayerSealed|Player|#SPEECH#Sealed with a T. The Tarrow affair is only beginning."
+  "Raven/PlayerOutOfHints|Player|#SPEECH#I should not forget to search the areas for ravens. They are a big help in locating clues."
+  "Raven/PlayerCat|Player|#SPEECH#Ahhh! That cat spooked me. I'll be careful with wrong clicks so that cat doesn't show up again."
 )
 
 # The English text of a dictionary key (the file is UTF-8 with CR LF line ends, "KEY;ENG;FRA...";
