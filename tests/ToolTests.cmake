@@ -266,11 +266,14 @@ add_test(NAME tool.render.game COMMAND sh -c "rm -rf '${GW_RENDER_LOC}-game' && 
   && cd '${GW_RENDER_LOC}-game' && export GLOAMWICK_DATA_HOME='${GW_RENDER_LOC}-game/home' \
   && '${GW_TOOL}' render 'win\\MainMenuScreen.win' --data '${GW_DEMO_DATA}' --out game.png --at 2000 --game --player Mira \
   && '${GW_TOOL}' render 'win\\MainMenuScreen.win' --data '${GW_DEMO_DATA}' --out plain.png --at 2000 \
+  && '${GW_TOOL}' render 'win\\MainMenuScreen.win' --data '${GW_DEMO_DATA}' --out over.png --at 2000 --game --player Mira \
+     --mouse 400,281 \
   && '${GW_TOOL}' image info game.png \
   && ! '${GW_TOOL}' image compare game.png plain.png --tolerance 8 --max-differing 100 \
+  && ! '${GW_TOOL}' image compare game.png over.png --tolerance 8 --max-differing 100 \
   && test -z \"$(ls -A home)\" && echo DRAWN")
 set_tests_properties(tool.render.game PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
-  "^game.png: 800 x 600, PNG, opaque\ngame.png and plain.png: [0-9]+ pixels differ[^\n]*\nDRAWN\n$")
+  "^game.png: 800 x 600, PNG, opaque\ngame.png and plain.png: [0-9]+ pixels differ[^\n]*\ngame.png and over.png: [0-9]+ pixels differ[^\n]*\nDRAWN\n$")
 set(GW_RENDER_GAME_USAGE
   "location|'loc\\Location_01_01.loc' --game|--game is for windows"
   "other-window|'win\\LoadingScreen\\General.win' --game|--game draws MainMenuScreen, OptionsWindow, SelectProfileWindow, EnterNameWindow and Confirmation, not win.LoadingScreen.General.win"

@@ -312,6 +312,8 @@ public:
         Params.NoCache = true;
         A.reset(new TGRenderApp(Params));
         A->Initialize();
+        // The game's window has the focus, so the game takes the mouse.
+        A->AppActivate();
         // As the game's main form leaves them.
         A->SetSystemCursorVisible(false);
         A->SetShowDebugInfo(false);
@@ -405,12 +407,14 @@ int RenderGameWindow(const TOptions& O) {
         Game.A->SetMousePos({-1, -1});
         Game.Play(O.At);
         if (O.HasMouse) {
+            // Where the host's pointer is, as the player's mouse would have moved it. A window
+            // sees the mouse in its own update, after its children, and a frame is drawn before it
+            // is advanced: the faces show two frames later.
+            Game.A->SetMousePos(O.Mouse);
             Game.A->MouseMove(O.Mouse);
             Game.Frame(TGHeadlessGame::FrameMs);
-            if (O.Pressed) {
-                Game.A->MouseDown(mbLeft);
-                Game.Frame(TGHeadlessGame::FrameMs);
-            }
+            if (O.Pressed) Game.A->MouseDown(mbLeft);
+            Game.Frame(TGHeadlessGame::FrameMs);
             Game.Frame(TGHeadlessGame::FrameMs);
         }
     } catch (const EToolUsage&) {
