@@ -281,6 +281,46 @@ TEST_F(WidgetTest, AButtonPressedAsTheMouseArrivesStaysDownUntilReleased) {
     }
 }
 
+TEST_F(WidgetTest, AClickThatOpensAnotherWindowLeavesTheButtonUp) {
+    // The click's handler shows a window over this one (a game, a dialog), or the window lets go
+    // of the button's part of it while the handler runs (as a menu hides its buttons while its
+    // game plays); the press came in the frame the mouse arrived, so the
+    // window never saw the mouse over the button. When the window is back with the mouse
+    // elsewhere, the button must not be stuck down.
+    auto* Panel = NewWidget(Window.get(), "Panel", 0, 0, 400, 100);
+    auto* A = NewWidget<TGButton>(Panel, "A", 0, 0, 100, 100);
+    auto* Box = NewWidget<TGCheckBox>(Panel, "Box", 200, 0, 100, 100);
+    const auto State = [&](TGWidget* W) { return W == A ? A->GetButtonState() : Box->GetButtonState(); };
+    const std::pair<const char*, std::function<void(bool Away)>> Ways[] = {
+        {"another window came over", [&](bool Away) { Away ? Window->Deactivate() : Window->Activate(); }},
+        {"the window let go of the panel, disabled", [&](bool Away) {
+             Panel->SetEnabled(!Away);
+             if (Away) Window->DeactivateWidget(Panel);
+         }},
+    };
+    for (const auto& [Way, Go] : Ways)
+        for (TGWidget* W : {static_cast<TGWidget*>(A), static_cast<TGWidget*>(Box)}) {
+            SCOPED_TRACE(std::string(Way) + ", " + W->GetName());
+            TEventLog Log;
+            Log.Watch(W);
+            TGButtonState WhileAway = bsDisabled;
+            W->OnClick = [&](TGWidget*) {
+                Go(true);
+                WhileAway = State(W);
+                Go(false);
+            };
+            const int X = int(W->GetLeft()) + 50;
+            SetWindowMousePos({X, 50}, 0);
+            Window->MouseMove();
+            Press(X, 50);
+            Release(X, 50);
+            EXPECT_EQ(WhileAway, bsUp);
+            MoveMouse(500, 500);
+            EXPECT_EQ(State(W), bsUp);
+            EXPECT_EQ(Log.Text().find(".Up"), std::string::npos) << "no release: " << Log.Text();
+        }
+}
+
 TEST_F(WidgetTest, ButtonAndCheckBoxStateTables) {
     auto* Button = NewWidget<TGButton>(Window.get(), "Button", 0, 0, 100, 100);
     auto* Box = NewWidget<TGCheckBox>(Window.get(), "Box", 200, 0, 100, 100);

@@ -21,7 +21,6 @@
 #include "ULocationBehaviors.h"
 #include "ULocationEvents.h"
 #include "ULocationWithChars.h"
-#include "URaven.h"
 #include "UScriptProcessor.h"
 
 #include <gtest/gtest.h>
@@ -442,8 +441,7 @@ TEST_F(DemoConservatoryTest, EveryRoomGreetsTheFirstVisitWithASound) {
     EXPECT_EQ(Sounds.size(), 3u) << "a sound of its own";
 }
 
-// Every line that the three rooms' scripts say, and each remark of the player's about the hint
-// raven, is bound to its recording, which the archive holds.
+// Every line that the three rooms' scripts say is bound to its recording, which the archive holds.
 TEST_F(DemoConservatoryTest, EveryLineTheRoomsSayHasItsRecording) {
     TGXMLNode Table;
     Table.LoadFromString(TGSFSArchive::Open(DemoArchive)->ReadAll("cfg\\Voiceovers.cfg"),
@@ -462,8 +460,6 @@ TEST_F(DemoConservatoryTest, EveryLineTheRoomsSayHasItsRecording) {
             EXPECT_EQ(Bound.count(It->str()), 1u) << File << ": " << It->str();
     }
     EXPECT_GE(Lines, 14);
-    for (const char* Line : {TRaven::COutOfHintsLine, TRaven::CCatLine})
-        EXPECT_EQ(Bound.count(Line), 1u) << Line;
 }
 
 } // namespace

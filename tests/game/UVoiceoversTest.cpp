@@ -8,6 +8,7 @@
 #include "UGSound.h"
 #include "UGStream.h"
 #include "UGXMLNode.h"
+#include "URaven.h"
 #include "UVoiceoversManager.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +238,8 @@ TEST_F(VoiceoversManagerTest, StoppingAndFreeingTheManagerStopsItsLines) {
     EXPECT_TRUE(B->GetIsStopped());
 }
 
-// The demo: every line the three rooms' scripts say has a recording in the demo data, and each one
-// is a sound of a few seconds.
+// The demo: every line the three rooms' scripts say, and each remark of the player's about the hint
+// raven, has a recording in the demo data, and each one is a sound of a few seconds.
 TEST(DemoVoiceoversTest, EveryLineOfTheRoomsIsSpoken) {
     std::string Script;
     for (const char* Room : {"Study", "Hallway", "Conservatory"})
@@ -256,6 +257,8 @@ TEST(DemoVoiceoversTest, EveryLineOfTheRoomsIsSpoken) {
          At = Script.find("\"$#SPEECH#", At + 1))
         Lines.push_back(Script.substr(At + 1, Script.find('"', At + 1) - At - 1));
     EXPECT_EQ(Lines.size(), 14u);
+    // The player's remarks about the hint raven and the cat, in any room.
+    Lines.insert(Lines.end(), {TRaven::COutOfHintsLine, TRaven::CCatLine});
     EXPECT_EQ(Registry.GetCount(), int(Lines.size()));
     for (const std::string& Line : Lines) {
         SCOPED_TRACE(Line);

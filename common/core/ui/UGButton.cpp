@@ -91,7 +91,9 @@ void TGButton::MouseEnter() {
 
 void TGButton::MouseLeave() {
     TGWidget::MouseLeave();
-    if (GlobalEnabled()) FMouse.Leave();
+    // The mouse leaves a part of the window that was just hidden or disabled too, and a press
+    // held there must not stay down for when it comes back.
+    if (FMouse.State != bsDisabled) FMouse.Leave();
 }
 
 void TGButton::MouseDown(TGMouseButton Button) {
@@ -220,7 +222,8 @@ void TGCheckBox::MouseEnter() {
 
 void TGCheckBox::MouseLeave() {
     TGWidget::MouseLeave();
-    if (GlobalEnabled()) FMouse.Leave();
+    // As a button's: a hidden or disabled part of the window lets go of its press.
+    if (FMouse.State != bsDisabled) FMouse.Leave();
 }
 
 void TGCheckBox::MouseDown(TGMouseButton Button) {

@@ -114,12 +114,10 @@ void TGWindow::Deactivate() {
     DropKeyPress();
     FEscapeDown = false;
     FShiftHeld = false;
-    if (FOverWidget) {
-        TGWidget* Over = FOverWidget;
-        FOverWidget = nullptr;
-        Over->MouseLeave();
-    }
-    SetPressedWidget(nullptr);
+    TGWidget* Over = std::exchange(FOverWidget, nullptr);
+    if (Over) Over->MouseLeave();
+    // The release goes to the window on top.
+    DropMousePress(Over);
     if (OnDeactivate) OnDeactivate(this);
 }
 
@@ -238,17 +236,25 @@ void TGWindow::PreviousFocusedWidget() {
         FFocusedWidget = List.empty() ? nullptr : List.back();
 }
 
+void TGWindow::DropMousePress(TGWidget* AlreadyLeft) {
+    TGWidget* Pressed = FPressedWidget;
+    if (!Pressed) return;
+    SetPressedWidget(nullptr);
+    if (Pressed != this && Pressed != AlreadyLeft) Pressed->MouseLeave();
+}
+
 void TGWindow::DeactivateWidget(TGWidget* Widget) {
+    TGWidget* Over = nullptr;
     if (FOverWidget && FOverWidget->ChildOf(Widget)) {
-        TGWidget* Over = FOverWidget;
-        FOverWidget = nullptr;
+        Over = std::exchange(FOverWidget, nullptr);
         Over->MouseLeave();
     }
     if (FFocusedWidget && FFocusedWidget->ChildOf(Widget)) {
         NextFocusedWidget();
         if (FFocusedWidget && FFocusedWidget->ChildOf(Widget)) FFocusedWidget = nullptr;
     }
-    if (FPressedWidget && FPressedWidget->ChildOf(Widget)) SetPressedWidget(nullptr);
+    // A hidden or disabled widget takes no release.
+    if (FPressedWidget && FPressedWidget->ChildOf(Widget)) DropMousePress(Over);
     if (FKeyPressedWidget && FKeyPressedWidget->ChildOf(Widget)) DropKeyPress();
 }
 

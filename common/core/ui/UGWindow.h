@@ -99,7 +99,7 @@ class TGWindow : public TGPicture, public IGAppWindow {
     // or disabled subtrees are skipped.
     void GetFocusableWidgetList(std::vector<TGWidget*>& List);
     // Forgets Widget's subtree: the over widget gets MouseLeave, the focus moves on or goes,
-    // the press is dropped.
+    // the press is dropped (its widget hears the mouse leave, so it does not stay down).
     void DeactivateWidget(TGWidget* Widget);
     // As DeactivateWidget, without telling anyone: for widgets that are being removed or freed.
     void ForgetWidget(TGWidget* Widget);
@@ -147,6 +147,10 @@ private:
     static bool PressableByKey(const TGWidget* Widget);
     // Forgets a key press under way (the face goes back, nothing is clicked).
     void DropKeyPress();
+    // Ends the mouse press under way without a release (the release will go elsewhere): the
+    // widget that holds it hears the mouse leave, unless it is AlreadyLeft, so that it does not
+    // stay down. A press that came before the window noticed the mouse arrive has no other leave.
+    void DropMousePress(TGWidget* AlreadyLeft);
     bool ShiftHeld() const;
 
     // The mouse position and held buttons come from the application; none without one.
