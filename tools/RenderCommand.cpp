@@ -3,6 +3,8 @@
 #include "ToolCommand.h"
 
 #include "UApp.h"
+#include "UConfirmationWindow.h"
+#include "UEnterNameWindow.h"
 #include "UGAnimation.h"
 #include "UGAppInfo.h"
 #include "UGAppParams.h"
@@ -27,8 +29,6 @@
 #include "UGWindow.h"
 #include "UGameData.h"
 #include "UGameScreen.h"
-#include "UConfirmationWindow.h"
-#include "UEnterNameWindow.h"
 #include "UGameStart.h"
 #include "ULocation.h"
 #include "UMainMenuScreen.h"
@@ -195,13 +195,19 @@ TGFileSystem* OpenResources(const std::string& Data) {
     throw Exception(Data + ": no Resources folder or Resources.sfs");
 }
 
+// Authors name windows and locations by their file in the data ("win\SplashScreen.win",
+// "loc\Location_01_01.loc"); the library and the profile name them without the folder.
+std::string WithoutFolder(const std::string& Given, const char* Folder) {
+    std::string URL = FixURLSlashes(Given);
+    const std::size_t Length = std::char_traits<char>::length(Folder);
+    if (URL.size() > Length && SameURL(URL.substr(0, Length), Folder)) URL.erase(0, Length);
+    return URL;
+}
+
 // A window: laid out, advanced and drawn as the game does, with the mouse where the options say.
 int RenderWindow(const TOptions& O, TGResourceLibrary& Library, TGGraphicsDevice& Device,
                  TGHeadlessWindowHost& Host) {
-    // Authors name windows by their file in the data ("win\SplashScreen.win"), the library by URL.
-    std::string URL = FixURLSlashes(O.URL);
-    if (URL.size() > 4 && SameURL(URL.substr(0, 4), "win\\")) URL.erase(0, 4);
-    auto* Window = Library.Get<TGWindow>(URL);
+    auto* Window = Library.Get<TGWindow>(WithoutFolder(O.URL, "win\\"));
     const int Width = O.Width ? O.Width : int(std::ceil(Window->GetWidth()));
     const int Height = O.Height ? O.Height : int(std::ceil(Window->GetHeight()));
     if (Width <= 0 || Height <= 0 || Width > 8192 || Height > 8192)
@@ -379,11 +385,11 @@ private:
 // windows that lie beneath it when the player meets it, and drawn after O.At milliseconds.
 int RenderGameWindow(const TOptions& O) {
     if (O.Width) throw EToolUsage("--size is not for --game (the game's screen is 800x600)");
-    std::string URL = FixURLSlashes(O.URL);
-    if (URL.size() > 4 && SameURL(URL.substr(0, 4), "win\\")) URL.erase(0, 4);
-    const auto Is = [&](const char* Name) { return SameURL(URL, Name); };
-    if (!Is("MainMenuScreen.win") && !Is("OptionsWindow.win") && !Is("SelectProfileWindow.win") &&
-        !Is("EnterNameWindow.win") && !Is("Confirmation.win"))
+    const std::string URL = WithoutFolder(O.URL, "win\\");
+    const bool Menu = SameURL(URL, "MainMenuScreen.win"), Options = SameURL(URL, "OptionsWindow.win"),
+               Profiles = SameURL(URL, "SelectProfileWindow.win"), Name = SameURL(URL, "EnterNameWindow.win"),
+               Question = SameURL(URL, "Confirmation.win");
+    if (!Menu && !Options && !Profiles && !Name && !Question)
         throw EToolUsage("--game draws MainMenuScreen, OptionsWindow, SelectProfileWindow, EnterNameWindow "
                          "and Confirmation, not " + O.URL);
 
@@ -391,14 +397,16 @@ int RenderGameWindow(const TOptions& O) {
     TGHeadlessGame Game;
     try {
         Game.Start(O.Data, O.Players);
+        // Every window of the game's opens over the main menu; the name and the question window
+        // over the profile window.
         Game.Open(new TMainMenuScreen());
-        if (Is("OptionsWindow.win")) Game.Open(new TOptionsWindow());
-        if (Is("SelectProfileWindow.win") || Is("EnterNameWindow.win") || Is("Confirmation.win")) {
-            auto* Profiles = new TSelectProfileWindow();
-            Game.Open(Profiles);
-            if (Is("EnterNameWindow.win")) Game.Open(new TEnterNameWindow(nullptr, Profiles));
+        if (Options) Game.Open(new TOptionsWindow());
+        if (Profiles || Name || Question) {
+            auto* ProfileWindow = new TSelectProfileWindow();
+            Game.Open(ProfileWindow);
+            if (Name) Game.Open(new TEnterNameWindow(nullptr, ProfileWindow));
         }
-        if (Is("Confirmation.win")) {
+        if (Question) {
             ConfirmTitle = O.Title.empty() ? "DELETE PROFILE" : O.Title;
             ConfirmText = O.Text.empty() ? "$Delete this profile?$" : O.Text;
             Game.Open(new TConfirmationWindow());
@@ -430,10 +438,7 @@ int RenderGameWindow(const TOptions& O) {
 int RenderLocation(const TOptions& O) {
     if (O.HasMouse) throw EToolUsage("--mouse and --pressed are for windows");
     if (O.Width) throw EToolUsage("--size is not for locations (the game screen is 800x600)");
-    // Authors name locations by their file in the data ("loc\Location_01_01.loc"), the profile by
-    // the file's name.
-    std::string URL = FixURLSlashes(O.URL);
-    if (URL.size() > 4 && SameURL(URL.substr(0, 4), "loc\\")) URL.erase(0, 4);
+    const std::string URL = WithoutFolder(O.URL, "loc\\");
     TGScratchDataHome Home;
     TGHeadlessGame Game;
     try {
